@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the demo and the tests need. Idempotent.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+PKGS=(
+  # build
+  cmake g++ pkg-config ccache make
+  qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5svg5-dev libqt5sql5-sqlite
+  libqt5opengl5-dev qttools5-dev qttools5-dev-tools
+  libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
+  libcpp-httplib-dev libssl-dev libx11-dev
+  libgtest-dev libbenchmark-dev
+  # fonts and resources made at build time
+  python3-fonttools fonts-noto-core fonts-roboto-unhinted fonts-dejavu-core
+  # media fixtures, demo course, running under a virtual desktop
+  ffmpeg imagemagick espeak-ng sox
+  xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils dbus dbus-x11 libnss-myhostname openssl
+  # extra packages appended by modules below this line
+)
+if [ "${LUMBO_SKIP_APT:-0}" = 1 ]; then exit 0; fi
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
