@@ -1,0 +1,49 @@
+# Sourced by the test and demo scripts: starts the services a run needs in private folders and
+# stops them on exit. Functions:
+#   lumbo_start_xvfb     — Xvfb on a free display, exports DISPLAY
+#   lumbo_start_pulse    — PulseAudio with the null sink "vsink" as default, exports PULSE_SERVER
+#   lumbo_start_dbus     — a private session bus, exports DBUS_SESSION_BUS_ADDRESS
+# Everything started is stopped by lumbo_stop_services (installed as an EXIT trap).
+
+LUMBO_PIDS=()
+LUMBO_RUNTIME=$(mktemp -d /tmp/lumbo-run.XXXXXX)
+chmod 700 "$LUMBO_RUNTIME"
+export XDG_RUNTIME_DIR="$LUMBO_RUNTIME"
+
+lumbo_stop_services() {
+  local pid
+  if [ -f "$LUMBO_RUNTIME/pulse/pid" ]; then kill "$(cat "$LUMBO_RUNTIME/pulse/pid")" 2>/dev/null || true; fi
+  for pid in "${LUMBO_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${LUMBO_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$LUMBO_RUNTIME"
+}
+trap lumbo_stop_services EXIT
+
+lumbo_start_xvfb() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$LUMBO_RUNTIME/xvfb.log" 2>&1 &
+    LUMBO_PIDS+=($!)
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; return 0; fi
+  done
+  echo "could not start Xvfb" >&2; return 1
+}
+
+lumbo_start_pulse() {
+  pulseaudio -D --exit-idle-time=-1 --disallow-exit -n --use-pid-file=yes \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" \
+    --load="module-null-sink sink_name=vsink rate=48000 channels=2" \
+    --log-target="file:$XDG_RUNTIME_DIR/pulse.log" || { echo "could not start PulseAudio" >&2; return 1; }
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/native"
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl set-default-sink vsink
+}
+
+lumbo_start_dbus() {
+  local out
+  out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
+  export DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
+  LUMBO_PIDS+=($(echo "$out" | sed -n 2p))
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the packages, builds, starts Xvfb, PulseAudio (null sink) and a session bus, and runs
+# every test through ctest.
+#   scripts/test.sh                 the whole suite (normal build in ./build)
+#   LUMBO_SANITIZE=address scripts/test.sh   the whole suite under ASan+UBSan (./build-asan)
+#   LUMBO_SANITIZE=thread scripts/test.sh    media and download tests under TSan (./build-tsan)
+#   Extra arguments go to ctest (for example -R media).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+SAN=${LUMBO_SANITIZE:-}
+case "$SAN" in
+  "") BUILD=${LUMBO_BUILD_DIR:-build} ;;
+  address) BUILD=${LUMBO_BUILD_DIR:-build-asan}; export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} ;;
+  thread) BUILD=${LUMBO_BUILD_DIR:-build-tsan}; export TSAN_OPTIONS=${TSAN_OPTIONS:-"second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"} ;;
+  *) echo "LUMBO_SANITIZE must be address or thread" >&2; exit 2 ;;
+esac
+LUMBO_BUILD_DIR=$BUILD bash scripts/build.sh -DLUMBO_SANITIZE="$SAN" -DLUMBO_BUILD_BENCH=$([ -z "$SAN" ] && echo ON || echo OFF)
+
+source scripts/env.sh
+lumbo_start_xvfb
+lumbo_start_pulse
+lumbo_start_dbus
+export LC_ALL=C.UTF-8
+
+args=("$@")
+if [ "$SAN" = thread ] && [ ${#args[@]} -eq 0 ]; then args=(-L "media|downloads"); fi
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "${args[@]}"
