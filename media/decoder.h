@@ -1,0 +1,146 @@
+// Decoder — plays one media item at a time: opens the item's container file while it may still
+// be arriving, builds the audio and video decoders and filter graphs, reads packets in file
+// order, decodes and filters them and hands the frames to the Player thread.
+//
+// Threads and ownership:
+//   - Constructed on the interface thread, which then calls the control operations (Start,
+//     SetPlaying, SetRate, SetGain, SetSize, Seek, Stop, SetCourse). They only set flags and wake
+//     threads (Start also reads the saved position from the database).
+//   - The object lives on its own thread (time-critical priority) running an event loop; each
+//     item runs as one queued task (Run) on it, including every blocking wait for data.
+//   - It owns the Player (playback thread, restarted per item) and the Downloader (own thread,
+//     lives as long as the Decoder).
+//   - Signals are emitted on the Decoder thread, except Paint (Player thread) and Downloading
+//     (Downloader or Decoder thread); connect them queued (the default) from interface objects.
+//   - Flags written by the interface and polled by the workers are std::atomic.
+//
+// Failures end the current item: every FFmpeg object is released by its RAII owner and, unless
+// the item was being stopped, `Error(code, detail, text)` is emitted. The Decoder stays usable.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+#include "media/media_item.h"
+#include "media/video_frame.h"
+
+class Player;
+class Downloader;
+struct AudioPipeline;
+struct VideoPipeline;
+struct DecoderRun;
+
+// Text settings are owned by the interface thread; Start copies them here.
+struct AudioTextSettings {
+    QString adevice = QStringLiteral("Default Output Device");
+    QString asample = QStringLiteral("Auto");
+};
+
+class Decoder : public QThread {
+    Q_OBJECT
+public:
+    explicit Decoder(QObject* parent = nullptr);
+    ~Decoder() override;  // Stop(true) when still running
+
+    // ---- control operations (interface thread) ----
+
+    // Course folder and download base (".<domain>/<lid>/<token>/<cid>/") of the open course.
+    void SetCourse(const QString& folder, const QString& downloadBase);
+
+    // Queues Run for a copy of item. With `pcont` on, the saved position (metas key 0) is the
+    // start second. Copies `adevice`/`asample` from gSettings at this moment.
+    void Start(const MediaItem& item);
+    // mode 1 play, 0 pause, -1 toggle. Returns the new playing flag; false when ignored.
+    bool SetPlaying(int mode);
+    void SetRate(double speed);   // 0.5 … 4.0
+    void SetGain(double gain);    // 0.0 … 1.0
+    void SetSize(int width, int height);  // video surface size in pixels
+    // Seek to second with mode 0 (nearest seek point), 1 (backward), 16 (forward). Ignored while
+    // a seek is pending or nothing is open; refused (only remembered) beyond downloadedSecond.
+    void Seek(int second, int mode);
+    // Ends the current item silently. With quit, also ends the Decoder thread and waits for it.
+    void Stop(bool quit = false);
+
+    // Start calls not yet finished (read by the interface to refuse piling up starts).
+    int pendingStarts() const { return pendingStarts_.load(); }
+    int downloadedSecond() const { return downloadedSecond_.load(); }
+    int duration() const { return duration_.load(); }
+    bool isOpened() const { return opened_.load(); }
+
+    // ---- used by the byte source and the downloader ----
+
+    // Recomputes the highest playable second from the downloader's stored byte count; emits
+    // Downloading when it grew. Runs on the downloader thread after every stored chunk and on
+    // the Decoder thread at open; serialised by one lock.
+    void UpdateDownloadedSecond();
+    bool stopping() const { return stop_.load(); }
+    const std::atomic<bool>& stopFlag() const { return stop_; }
+    bool seekPending() const { return seekPending_.load(); }
+    Player& player() { return *player_; }
+    Downloader& downloader() { return *downloader_; }
+    QFile& file() { return file_; }       // Decoder thread (reads) and Downloader (writes, locked)
+    qint64 fileSize() const { return fileSize_.load(); }
+    int pcacheMiB() const;                // refill amount, from the settings
+
+Q_SIGNALS:
+    // The item is open and decoding begins; picture size, 0 × 0 for audio-only items.
+    void Started(MediaItem item, int width, int height);
+    // The highest playable second grew to t.
+    void Downloading(int t);
+    // Waiting for bytes: fraction of the target reached, with the downloader's retry text.
+    void Loading(double fraction, QString text = QString());
+    // -1: an item begins opening; second of audio position when it changes; -2: end played.
+    void Playing(int second, bool afterSeek = false);
+    // A video frame reached the head of the play queue (Player thread).
+    void Paint(VideoFrame frame);
+    // A failure ended the current item.
+    void Error(int code, int detail = 0, QString text = QString());
+
+private:
+    friend struct AudioPipeline;
+    friend struct VideoPipeline;
+    friend struct DecoderRun;
+
+    void Run(const MediaItem& item, int startSecond, const AudioTextSettings& texts);
+
+    std::unique_ptr<Player> player_;
+    std::unique_ptr<Downloader> downloader_;
+
+    // written by the interface, polled by the Decoder thread
+    std::atomic<double> speed_{1.0};
+    std::atomic<double> gain_{1.0};
+    std::atomic<bool> stop_{true};
+    std::atomic<bool> sizeChanged_{false};
+    std::atomic<bool> rateChanged_{false};
+    std::atomic<bool> gainChanged_{false};
+    std::atomic<bool> seekPending_{false};
+    std::atomic<int> seekTarget_{0};
+    std::atomic<int> seekMode_{0};
+    std::atomic<int> width_{0};
+    std::atomic<int> height_{0};
+    std::atomic<int> pendingStarts_{0};
+
+    // Decoder thread, read by others
+    std::atomic<bool> opened_{false};
+    std::atomic<int> duration_{-1};
+    std::atomic<qint64> fileSize_{0};
+
+    // downloaded-second state: protected by downloadedLock_ (read atomically by the interface)
+    QMutex downloadedLock_;
+    std::atomic<int> downloadedSecond_{-1};
+    int indexCursor_ = 0;
+    DecoderRun* run_ = nullptr;  // the open item's streams; set/cleared under downloadedLock_
+
+    // interface thread
+    QString folder_;
+    QString downloadBase_;
+
+    // Decoder thread only
+    QFile file_;
+};
