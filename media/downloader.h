@@ -1,0 +1,129 @@
+// Downloader — fetches the media file of the item being played from the numbered download
+// servers, appending to the local file from its current length while the Decoder reads it.
+//
+// Threads:
+//   * The object lives on its own thread (created and started by the constructor at the
+//     creating thread's priority) with its own event loop; its QNetworkAccessManager and every
+//     reply are created there. The destructor (creating thread) ends that thread and waits.
+//   * Prepare() runs on the Decoder thread, before any request of the file is queued.
+//   * Abort(), busy(), stored(), ready(), error(), errorText() and lock() may be called from any
+//     thread. stored, ready, error, busy and abort are atomics; errorText is guarded by its own
+//     small mutex.
+//   * lock() guards positioning plus transfer on the shared file handle: the byte source takes
+//     it around every positioned read, this object around every positioned write and truncate.
+//
+// Failure: error() holds the code that ended the download (0: none): 13 a write, positioning or
+// truncation failed; 14 not enough disk space (from Prepare); 580 no server left; a status above
+// 500 (except 500) that a server answered. Network errors and 4xx answers never end a download:
+// they rotate servers and back off, and from the fifth round on errorText() carries the
+// translated retry message.
+#pragma once
+
+#include "store/error.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+#include "media/wait.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class Downloader : public QObject {
+    Q_OBJECT
+public:
+    // Starts the downloader thread. Nothing is fetched until Prepare().
+    explicit Downloader(QObject* parent = nullptr);
+    // Aborts any download, ends the thread and waits for it. Call on the creating thread.
+    ~Downloader() override;
+
+    // The course's download base: "." + domain + "/" + lid hex + "/" + token + "/" + cid hex +
+    // "/". lid and cid are the raw 12-byte ids. domain defaults to the build's download domain
+    // (which may carry ":port"; tests pass their server's).
+    static QString MakeBase(const QByteArray& lid, const QByteArray& token, const QByteArray& cid,
+                            const QString& domain = QString());
+    // Sets the base used by the next Prepare(). Call when a course opens (before Prepare; any
+    // thread, never while a download runs).
+    void SetBase(const QString& base);
+
+    // Prepares the download of one file and queues its first request. file is the Decoder's
+    // media file, already open read-write and unbuffered (QIODevice::Unbuffered); it must stay
+    // open until busy() is false after Abort(). name is the file name without ".vexa" ("L"
+    // included for the low variant); size the variant's full size in bytes; mask the variant's
+    // server mask (bit i: download server i holds the file; below 1 counts as server 0).
+    // Returns whether the Decoder may open the file now (complete, or at least one byte
+    // stored); otherwise ready() turns true once the first chunk is stored.
+    // Not enough free space for the rest: returns false, error() becomes 14 and *failure (when
+    // given) is {14, shortfall in whole MiB, volume root path + U+200E}; nothing is queued.
+    bool Prepare(QFile* file, const QString& name, qint64 size, int mask,
+                 ErrorTriple* failure = nullptr);
+
+    // Runs after every stored chunk, on the downloader thread (the Decoder's downloaded-second
+    // computation). Set before Prepare(); must not block for long.
+    void SetChunkCallback(std::function<void()> onChunk);
+
+    // Stops the current file's download: sets abort, interrupts a backoff sleep and aborts the
+    // reply in flight (queued to the downloader thread). Returns at once; wait for busy() to turn
+    // false before closing the file (WaitIdle).
+    void Abort();
+    // Waits until busy() is false or timeoutMs passed (< 0: no limit). Returns !busy().
+    bool WaitIdle(int timeoutMs = -1) const;
+
+    bool busy() const { return busy_.load(); }
+    bool ready() const { return ready_.load(); }
+    int error() const { return error_.load(); }
+    // Bytes of the file on disk = offset of the next byte to fetch. Only grows while a download
+    // runs, except that a status 500 restarts it at 0. Read without the lock.
+    qint64 stored() const { return stored_.load(); }
+    int requests() const { return requests_.load(); }
+    QString errorText() const;
+    QMutex& lock() { return lock_; }
+
+    // The server numbers still usable for this file, in request order. Downloader thread, or
+    // any thread while the downloader is idle.
+    QVector<int> servers() const { return servers_; }
+
+private:
+    Q_INVOKABLE void CreateManager();
+    Q_INVOKABLE void DestroyManager();
+    Q_INVOKABLE void Request();
+    Q_INVOKABLE void AbortReply();
+    void OnData(QNetworkReply* reply);
+    void OnFinished(QNetworkReply* reply, int x, int n, const QString& host);
+    void SetErrorText(const QString& text);
+    void Finish();
+
+    QThread thread_;
+    QNetworkAccessManager* manager_ = nullptr;  // downloader thread
+    QNetworkReply* reply_ = nullptr;            // downloader thread; the request in flight
+
+    // Read by other threads without a lock.
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> abort_{false};
+    std::atomic<bool> ready_{false};
+    std::atomic<int> error_{0};
+    std::atomic<qint64> stored_{0};
+    std::atomic<int> requests_{0};
+    StopSignal stop_;  // raised by Abort(): wakes a backoff sleep
+
+    // Written by Prepare() before the first request is queued, then downloader thread only.
+    QFile* file_ = nullptr;
+    qint64 size_ = 0;
+    int format_ = 3;
+    QVector<int> servers_;
+    QString base_;
+    QString path_;
+    std::function<void()> onChunk_;
+
+    mutable QMutex textLock_;  // guards errorText_
+    QString errorText_;
+    QMutex lock_;              // file positioning plus transfer (shared with the byte source)
+};
