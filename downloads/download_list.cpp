@@ -1,0 +1,417 @@
+#include "downloads/download_list.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScroller>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariant>
+
+#include <limits>
+
+#include "build_config.h"
+#include "downloads/night_window.h"
+#include "downloads/scheduled_downloader.h"
+#include "library/content.h"
+#include "platform/desktop.h"
+#include "store/settings.h"
+#include "view/icon_button.h"
+#include "view/progress_ring.h"
+
+namespace {
+
+constexpr int kNameWidth = 200;  // pixels the row's name is elided to
+
+QString NoticeStyle() { return QStringLiteral("background: #402; border-top: 1px solid #102;"); }
+
+QLabel* MakeNotice(const QString& text, const QString& objectName)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(15);
+    label->setStyleSheet(NoticeStyle());
+    return label;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+WDownload::WDownload(int id_, const QByteArray& lid_, const QByteArray& cid_, const QByteArray& mid_,
+                     bool low_, qint32 size_, const QString& name_, QWidget* parent)
+    : QWidget(parent), id(id_), lid(lid_), cid(cid_), mid(mid_), low(low_), size(size_), name(name_)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* remove = new BButton(QStringLiteral("close"), tr("Delete"), 10, 14, 0, 0, this);
+    remove->setObjectName(QStringLiteral("delete"));
+    connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT DeleteClicked(this); });
+    layout->addWidget(remove);
+
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("name"));
+    label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth));
+    label->setToolTip(name);
+    layout->addWidget(label);
+    layout->addStretch();
+
+    percent = new QLabel(this);
+    percent->setObjectName(QStringLiteral("percent"));
+    layout->addWidget(percent);
+}
+
+void WDownload::SetLoading(bool on)
+{
+    if (!loading) {
+        if (!on)
+            return;
+        loading = new WLoad(this, 14, 2, 0, QColor(QStringLiteral("#FFF")));
+        loading->setObjectName(QStringLiteral("loading"));
+        layout()->addWidget(loading);
+    }
+    if (on)
+        loading->SetValue(0);
+    else
+        loading->hide();
+}
+
+void WDownload::SetFraction(double fraction)
+{
+    percent->setText(QString::number(int(fraction * 100)) + QLatin1Char('%'));
+}
+
+void WDownload::SetResult(int result_, int detail)
+{
+    SetLoading(false);
+    if (error)
+        error->hide();
+    result = result_;
+    if (result < 1)
+        return;
+    if (!error) {
+        error = new QLabel(this);
+        error->setObjectName(QStringLiteral("error"));
+        error->setPixmap(QIcon(QStringLiteral(":/img/error.svg")).pixmap(16, 16));
+        error->setContentsMargins(0, 0, 0, 2);
+        layout()->addWidget(error);
+    }
+    switch (result) {
+    case 1: error->setToolTip(tr("File Space.")); break;
+    case 2: error->setToolTip(tr("File Open %1.").arg(detail)); break;
+    case 3: error->setToolTip(tr("File Write %1.").arg(detail)); break;
+    case 498: error->setToolTip(tr("DL Expired.")); break;
+    case 499: error->setToolTip(tr("DL Limited.")); break;
+    default: break;  // another HTTP status: the icon alone
+    }
+    error->show();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SDownloads::SDownloads(QWidget* parent)
+    : QWidget(parent), query_(QSqlDatabase::database()), clock_([] { return QDateTime::currentDateTime(); })
+{
+    hide();
+    // The help site follows the language of this run; a language change waits for a restart.
+    const QString language = gSettings ? gSettings->plang : QString();
+    helpSite_ = QString::fromUtf8(BuildConfig::publisherHost) + QLatin1Char('/') + language.left(2).toLower();
+    play_ = QIcon(QStringLiteral(":/img/play.svg"));
+    pause_ = QIcon(QStringLiteral(":/img/pause.svg"));
+    playOn_ = QIcon(QStringLiteral(":/img/play_on.svg"));
+    pauseOn_ = QIcon(QStringLiteral(":/img/pause_on.svg"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildHeader();
+    layout->addWidget(header_);
+
+    offNotice_ = MakeNotice(tr("Downloads Off."), QStringLiteral("offNotice"));
+    emptyNotice_ = MakeNotice(tr("Downloads Empty."), QStringLiteral("emptyNotice"));
+    layout->addWidget(offNotice_);
+    layout->addWidget(emptyNotice_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    QScrollerProperties props = QScroller::scroller(scroll->viewport())->scrollerProperties();
+    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
+    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
+    QScroller::scroller(scroll->viewport())->setScrollerProperties(props);
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(15, 15, 15, 15);
+    bodyLayout->setSpacing(0);
+    auto* container = new QWidget(body);
+    list_ = new QVBoxLayout(container);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(15);
+    bodyLayout->addWidget(container);
+    bodyLayout->addStretch();
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+
+    if (query_.exec(QStringLiteral("SELECT * FROM downloads"))) {
+        const QSqlRecord rec = query_.record();
+        const int id = rec.indexOf(QStringLiteral("id")), lid = rec.indexOf(QStringLiteral("lid"));
+        const int cid = rec.indexOf(QStringLiteral("cid")), mid = rec.indexOf(QStringLiteral("mid"));
+        const int low = rec.indexOf(QStringLiteral("low")), size = rec.indexOf(QStringLiteral("size"));
+        const int name = rec.indexOf(QStringLiteral("name"));
+        while (query_.next())
+            AddRow(query_.value(id).toInt(), query_.value(lid).toByteArray(), query_.value(cid).toByteArray(),
+                   query_.value(mid).toByteArray(), query_.value(low).toInt() != 0, query_.value(size).toInt(),
+                   query_.value(name).toString());
+    }
+    query_.finish();
+    if (!rows_.isEmpty())
+        emptyNotice_->hide();
+
+    worker_ = std::make_unique<SDownloader>();
+    connect(worker_.get(), &SDownloader::Progress, this, &SDownloads::Progress, Qt::QueuedConnection);
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::VeryCoarseTimer);
+    connect(&timer_, &QTimer::timeout, this, &SDownloads::EvaluateWindow);
+}
+
+SDownloads::~SDownloads()
+{
+    // The worker's thread ends before the rows its reports name go away.
+    worker_.reset();
+}
+
+void SDownloads::BuildHeader()
+{
+    header_ = new QFrame(this);
+    header_->setObjectName(QStringLiteral("SHead"));
+    auto* headLayout = new QVBoxLayout(header_);
+    headLayout->setContentsMargins(10, 14, 10, 16);
+    auto* row = new QWidget(header_);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    const bool ltr = gSettings && gSettings->ltr;
+    back_ = new BButton(ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"), 18, 30, 0, 0, row);
+    back_->setObjectName(QStringLiteral("back"));
+    connect(back_, &QPushButton::clicked, this, &SDownloads::Back);
+    rowLayout->addWidget(back_);
+    rowLayout->addSpacing(3);
+    title_ = new QLabel(tr("Download List"), row);
+    title_->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(title_);
+    rowLayout->addStretch();
+
+    resetErrors_ = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), 18, 30, 0, 0, row);
+    resetErrors_->setObjectName(QStringLiteral("resetErrors"));
+    resetErrors_->hide();
+    connect(resetErrors_, &QPushButton::clicked, this, &SDownloads::ResetErrors);
+    rowLayout->addWidget(resetErrors_);
+
+    pauseDownload_ = new BButton(QStringLiteral("pause"), tr("Pause/Download"), 18, 30, 0, 0, row);
+    pauseDownload_->setObjectName(QStringLiteral("pauseDownload"));
+    pauseDownload_->hide();
+    connect(pauseDownload_, &QPushButton::clicked, this, [this] { SetPaused(!paused_, QByteArray()); });
+    rowLayout->addWidget(pauseDownload_);
+
+    help_ = new BButton(QStringLiteral("help"), tr("Downloads Help"), 18, 30, 0, 0, row);
+    help_->setObjectName(QStringLiteral("downloadsHelp"));
+    connect(help_, &QPushButton::clicked, this, [this] {
+        platform::OpenUrl(QUrl(QStringLiteral("https://") + helpSite_ + QStringLiteral("/player/help/downloads")));
+    });
+    rowLayout->addWidget(help_);
+    headLayout->addWidget(row);
+}
+
+WDownload* SDownloads::AddRow(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
+                              bool low, qint32 size, const QString& name)
+{
+    auto* row = new WDownload(id, lid, cid, mid, low, size, name);
+    connect(row, &WDownload::DeleteClicked, this, &SDownloads::Remove);
+    list_->addWidget(row);
+    rows_.append(row);
+    return row;
+}
+
+WDownload* SDownloads::RowById(int id) const
+{
+    for (WDownload* row : rows_)
+        if (row->id == id)
+            return row;
+    return nullptr;
+}
+
+void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, bool low,
+                     qint32 size, const QString& name)
+{
+    query_.prepare(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
+    query_.addBindValue(lid);
+    query_.addBindValue(cid);
+    query_.addBindValue(mid);
+    query_.addBindValue(low ? 1 : 0);
+    query_.addBindValue(size);
+    query_.addBindValue(name);
+    if (!query_.exec())
+        return;  // queued already (the unique index) or the database failed: nothing to show
+    const int id = query_.lastInsertId().toInt();
+    query_.finish();
+    AddRow(id, lid, cid, mid, low, size, name);
+    emptyNotice_->hide();
+    StartNext();
+}
+
+void SDownloads::Remove(WDownload* row)
+{
+    if (!row || !rows_.contains(row))
+        return;
+    query_.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
+    query_.addBindValue(row->id);
+    query_.exec();
+    query_.finish();
+    row->hide();
+    rows_.removeOne(row);
+    list_->removeWidget(row);
+    row->deleteLater();
+    if (rows_.isEmpty())
+        emptyNotice_->show();
+    if (row->id == currentId_ && worker_->Busy())
+        StopWorker(false);  // the interrupted job's end report runs StartNext
+    else
+        StartNext();
+}
+
+void SDownloads::ResetErrors()
+{
+    for (WDownload* row : rows_) {
+        row->result = 0;
+        if (row->error)
+            row->error->hide();
+    }
+    resetErrors_->hide();
+    StartNext();
+}
+
+void SDownloads::SetPaused(bool paused, const QByteArray& mid)
+{
+    paused_ = paused;
+    if (!paused_ && windowActive_)
+        StartNext();
+    else
+        // Wait only when the file about to play is the one being fetched, so that playback and
+        // the scheduled download never write the same file at once.
+        StopWorker(currentId_ != 0 && !mid.isEmpty() && currentMid_ == mid);
+    UpdatePauseIcon();
+}
+
+void SDownloads::UpdatePauseIcon()
+{
+    if (paused_)
+        pauseDownload_->setIcon(windowActive_ ? playOn_ : play_);
+    else
+        pauseDownload_->setIcon(windowActive_ ? pauseOn_ : pause_);
+}
+
+void SDownloads::StopWorker(bool wait)
+{
+    worker_->Stop(wait);
+}
+
+void SDownloads::SetWindow(int from, int till)
+{
+    offNotice_->setVisible(from == -1);
+    pauseDownload_->setVisible(from != -1);
+    from_ = from;
+    till_ = till;
+    windowActive_ = false;
+    timer_.stop();
+    if (from_ == -1)
+        StopWorker(false);
+    else
+        EvaluateWindow();
+}
+
+void SDownloads::EvaluateWindow()
+{
+    if (from_ == -1)
+        return;
+    const NightWindow w = EvaluateNightWindow(clock_(), from_, till_);
+    windowActive_ = w.open;
+    timer_.start(int(qMin<qint64>(w.nextMs, std::numeric_limits<int>::max())));
+    SetPaused(paused_, QByteArray());
+}
+
+void SDownloads::StartNext()
+{
+    if (paused_ || !windowActive_ || worker_->Busy() || rows_.isEmpty())
+        return;
+    for (WDownload* row : rows_) {
+        if (row->result > 0)
+            continue;
+        currentId_ = row->id;
+        currentMid_ = row->mid;
+        StartJob(row);
+        if (worker_->Busy())
+            return;
+        // The row could not be started (its course is gone); it has failed, try the next one.
+    }
+}
+
+void SDownloads::StartJob(WDownload* row)
+{
+    QString folder, token;
+    query_.prepare(QStringLiteral("SELECT path FROM courses WHERE lid=? AND cid=?"));
+    query_.addBindValue(row->lid);
+    query_.addBindValue(row->cid);
+    const bool haveCourse = query_.exec() && query_.next();
+    if (haveCourse)
+        folder = query_.value(0).toString();
+    query_.finish();
+    query_.prepare(QStringLiteral("SELECT token FROM groups WHERE lid=?"));
+    query_.addBindValue(row->lid);
+    const bool haveGroup = query_.exec() && query_.next();
+    if (haveGroup)
+        token = query_.value(0).toString();
+    query_.finish();
+    if (!haveCourse || !haveGroup || folder.isEmpty()) {
+        // Queued rows outlive their course; such a row fails without touching any file.
+        row->SetResult(2, 0);
+        resetErrors_->show();
+        return;
+    }
+    const QString file = MediaFileName(row->mid, row->low);
+    const QString urlTemplate = QStringLiteral("http%1://dl%2.") + QString::fromUtf8(BuildConfig::downloadDomain)
+        + QLatin1Char('/') + QString::fromLatin1(row->lid.toHex()) + QLatin1Char('/') + token + QLatin1Char('/')
+        + QString::fromLatin1(row->cid.toHex()) + QLatin1Char('/') + file;
+    worker_->Post(row->id, urlTemplate, folder + QLatin1Char('/') + file, row->size);
+    row->SetLoading(true);
+}
+
+void SDownloads::Progress(int id, double fraction, int result, int detail)
+{
+    WDownload* row = RowById(id);
+    if (!row) {
+        // The row went away during its job: its end report only lets the queue go on.
+        if (result != 0 || fraction >= 1)
+            StartNext();
+        return;
+    }
+    if (fraction < 1) {
+        row->SetFraction(fraction);
+        if (result != 0)
+            row->SetResult(result, detail);
+    }
+    if (fraction >= 1)
+        Remove(row);
+    else if (result != 0)
+        StartNext();
+    if (result >= 1)
+        resetErrors_->show();
+}

@@ -1,0 +1,187 @@
+#include "downloads/scheduled_downloader.h"
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <chrono>
+
+#include "build_config.h"
+#include "platform/desktop.h"
+
+SDownloader::SDownloader(QObject* parent)
+    : QObject(parent), context_(new QObject)
+{
+    thread_.setObjectName(QStringLiteral("SDownloader"));
+    context_->moveToThread(&thread_);
+    // The context (and with it the HTTP client and any reply) is destroyed on its own thread.
+    connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
+    thread_.start();
+    QMetaObject::invokeMethod(context_, [this] { Init(); }, Qt::QueuedConnection);
+}
+
+SDownloader::~SDownloader()
+{
+    Stop(false);
+    thread_.quit();
+    thread_.wait();
+}
+
+void SDownloader::Post(int row, const QString& urlTemplate, const QString& filePath, qint32 size)
+{
+    busy_ = true;
+    running_ = true;
+    QMetaObject::invokeMethod(
+        context_, [this, row, urlTemplate, filePath, size] { Job(row, urlTemplate, filePath, size); },
+        Qt::QueuedConnection);
+}
+
+void SDownloader::Stop(bool wait)
+{
+    {
+        std::lock_guard<std::mutex> hold(waitLock_);
+        running_ = false;
+    }
+    wake_.notify_all();
+    QMetaObject::invokeMethod(context_, [this] { Abort(); }, Qt::QueuedConnection);
+    while (wait && busy_)
+        QThread::msleep(10);
+}
+
+void SDownloader::Init()
+{
+    http_ = new QNetworkAccessManager(context_);
+    http_->setTransferTimeout(kTransferTimeoutMs);
+    http_->setAutoDeleteReplies(true);
+    // Redirects are answers of their own here: a 3xx names the host to move to.
+    http_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+void SDownloader::Abort()
+{
+    if (reply_)
+        reply_->abort();
+}
+
+double SDownloader::Fraction() const
+{
+    return total_ > 0 ? double(file_.pos()) / double(total_) : 1.0;
+}
+
+void SDownloader::End(double fraction, int result, int detail)
+{
+    file_.close();
+    // Idle before the report, so that its handler may post the next job at once.
+    busy_ = false;
+    Q_EMIT Progress(row_, fraction, result, detail);
+}
+
+void SDownloader::Job(int row, const QString& urlTemplate, const QString& filePath, qint32 size)
+{
+    row_ = row;
+    template_ = urlTemplate;
+    total_ = size;
+    result_ = -1;
+    file_.setFileName(filePath);
+    // Unbuffered, so that a short write (a full disk) shows up at the write that failed.
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        End(0, 2, int(file_.error()));
+        return;
+    }
+    const qint64 length = file_.size();
+    if (length >= total_) {
+        End(1, 0, 0);
+        return;
+    }
+    const double fraction = double(length) / double(total_);
+    if (!file_.seek(length)) {
+        End(fraction, 2, int(file_.error()));
+        return;
+    }
+    const platform::FreeSpace space = platform::FreeSpaceAt(filePath);
+    if (space.known && space.available < qint64(total_) - length) {
+        End(fraction, 1, 0);
+        return;
+    }
+    Q_EMIT Progress(row_, fraction, 0, 0);
+    Request(3, 0, 0);
+}
+
+void SDownloader::Request(int format, int host, int retry)
+{
+    const QString url = template_.arg(retry % 2 ? QStringLiteral("s") : QString(), QString::number(host))
+        + QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4")
+              .arg(retry)
+              .arg(format)
+              .arg(BuildConfig::versionNumber)
+              .arg(file_.pos());
+    QNetworkRequest request{QUrl(url)};
+    QNetworkReply* reply = http_->get(request);
+    reply_ = reply;
+    connect(reply, &QNetworkReply::readyRead, context_, [this] { OnData(); });
+    connect(reply, &QNetworkReply::finished, context_,
+            [this, reply, format, host, retry] { OnFinished(reply, format, host, retry); });
+}
+
+void SDownloader::OnData()
+{
+    QNetworkReply* reply = reply_;
+    if (!reply || !running_ || reply->error() != QNetworkReply::NoError)
+        return;
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
+        return;
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty())
+        return;
+    if (file_.write(data) < data.size()) {
+        result_ = 3;
+        reply->abort();
+        return;
+    }
+    // A write that works again clears an earlier write failure: the job is healthy.
+    result_ = -1;
+    Q_EMIT Progress(row_, Fraction(), 0, 0);
+}
+
+void SDownloader::OnFinished(QNetworkReply* reply, int format, int host, int retry)
+{
+    if (reply == reply_)
+        OnData();  // whatever arrived with the end of the reply
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply_ == reply)
+        reply_.clear();
+    // An unfollowed redirect ends without a network error; it still names the host to use, so
+    // any 3xx moves the job (waiting for an error here would restart the row in a loop).
+    const bool moved = status >= 300 && status < 400;
+    if (running_ && (error != QNetworkReply::NoError || moved)) {
+        if (moved) {
+            Request(format, status - 300, 0);
+            return;
+        }
+        if (status < 300) {
+            if (WaitBeforeRetry()) {
+                Request(format, host, retry + 1);
+                return;
+            }
+        } else if (status == 400) {
+            if (file_.resize(0) && file_.seek(0)) {
+                Request(0, 0, 0);
+                return;
+            }
+            result_ = 400;
+        } else {
+            result_ = status;
+        }
+    }
+    End(Fraction(), result_, int(file_.error()));
+}
+
+bool SDownloader::WaitBeforeRetry()
+{
+    std::unique_lock<std::mutex> hold(waitLock_);
+    wake_.wait_for(hold, std::chrono::milliseconds(retryDelayMs_.load()), [this] { return !running_; });
+    return running_;
+}

@@ -1,0 +1,94 @@
+// SDownloader — the scheduled downloader: fetches one queued media file at a time into the
+// course folder, appending to whatever part of the file is already on disk, on a thread of its
+// own with its own event loop.
+//
+// Threads: the object is created, driven and destroyed on the interface thread (Post, Stop,
+// Busy). Everything of a running job — the HTTP client, the reply, the local file, the job
+// state below — lives on the worker thread and is touched only there. The worker never touches
+// the database or a widget: the interface thread hands it the row id, the URL template, the file
+// path and the size. The two threads share only `busy_` and `running_`.
+//
+// Reports leave through the queued `Progress` signal; every report names the row of its job.
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class SDownloader : public QObject {
+    Q_OBJECT
+public:
+    // Starts the worker thread; its first queued call creates the HTTP client.
+    explicit SDownloader(QObject* parent = nullptr);
+    // Stops a running job and ends the thread (waits for it).
+    ~SDownloader() override;
+
+    // Interface thread. Sets busy and running, then queues the job on the worker.
+    //   row: the queue row's id, named by every report of this job;
+    //   urlTemplate: "http%1://dl%2.<domain>/<path>"; %1 becomes "s" on odd retry counts, %2
+    //     the host number;
+    //   filePath: the local file, created when absent; size: its final length in bytes.
+    void Post(int row, const QString& urlTemplate, const QString& filePath, qint32 size);
+
+    // Any thread. Clears running and queues an abort of the reply in flight. With wait, blocks
+    // the caller (polling every 10 ms) until the worker is idle.
+    void Stop(bool wait);
+
+    // True from Post until the job's end report has been queued.
+    bool Busy() const { return busy_.load(); }
+    // True while the current job may continue.
+    bool Running() const { return running_.load(); }
+
+    // Pause before a broken transfer is retried, in milliseconds (15000). Tests shorten it.
+    void SetRetryDelayForTest(int ms) { retryDelayMs_ = ms; }
+
+    // HTTP client's transfer timeout in milliseconds.
+    static constexpr int kTransferTimeoutMs = 30000;
+
+Q_SIGNALS:
+    // Emitted on the worker thread; connect queued. fraction = local length / size (1 or more
+    // means complete). result: 0 progress only; any other value ends the job: -1 ended without
+    // error, 1 not enough disk space, 2 opening or positioning the file failed, 3 a write
+    // failed, 400 and above the HTTP status that failed the row. detail: the file's error code
+    // (QFileDevice::FileError) when the job ends, else 0.
+    void Progress(int row, double fraction, int result, int detail);
+
+private:
+    // --- worker thread only ---
+    void Init();
+    void Job(int row, const QString& urlTemplate, const QString& filePath, qint32 size);
+    void Abort();
+    void Request(int format, int host, int retry);
+    void OnData();
+    void OnFinished(QNetworkReply* reply, int format, int host, int retry);
+    void End(double fraction, int result, int detail);
+    double Fraction() const;
+    // Waits up to the retry delay; returns early (false) once the job stops running.
+    bool WaitBeforeRetry();
+
+    QThread thread_;
+    QObject* context_;              // lives on the worker thread; owns the HTTP client
+    QNetworkAccessManager* http_ = nullptr;
+    QPointer<QNetworkReply> reply_;
+    QFile file_;
+    QString template_;
+    int row_ = 0;
+    qint32 total_ = 0;
+    int result_ = -1;
+
+    // --- shared ---
+    std::atomic<bool> busy_{false};     // set by Post, cleared by the worker before its end report
+    std::atomic<bool> running_{false};  // set by Post, cleared by Stop
+    std::atomic<int> retryDelayMs_{15000};
+    std::mutex waitLock_;               // guards nothing but the retry wait's wake-up
+    std::condition_variable wake_;
+};
