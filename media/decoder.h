@@ -32,9 +32,9 @@
 
 class Player;
 class Downloader;
-struct AudioPipeline;
-struct VideoPipeline;
-struct DecoderRun;
+class ByteSource;
+class ContainerReader;
+struct DecoderItemRun;
 
 // Text settings are owned by the interface thread; Start copies them here.
 struct AudioTextSettings {
@@ -73,20 +73,16 @@ public:
     int duration() const { return duration_.load(); }
     bool isOpened() const { return opened_.load(); }
 
-    // ---- used by the byte source and the downloader ----
-
     // Recomputes the highest playable second from the downloader's stored byte count; emits
     // Downloading when it grew. Runs on the downloader thread after every stored chunk and on
-    // the Decoder thread at open; serialised by one lock.
+    // the Decoder thread at open; serialised by one lock. Nothing changes while no item is open.
     void UpdateDownloadedSecond();
+
     bool stopping() const { return stop_.load(); }
-    const std::atomic<bool>& stopFlag() const { return stop_; }
     bool seekPending() const { return seekPending_.load(); }
+    // The owned threads, for tests and diagnostics; do not drive them directly.
     Player& player() { return *player_; }
     Downloader& downloader() { return *downloader_; }
-    QFile& file() { return file_; }       // Decoder thread (reads) and Downloader (writes, locked)
-    qint64 fileSize() const { return fileSize_.load(); }
-    int pcacheMiB() const;                // refill amount, from the settings
 
 Q_SIGNALS:
     // The item is open and decoding begins; picture size, 0 × 0 for audio-only items.
@@ -103,14 +99,15 @@ Q_SIGNALS:
     void Error(int code, int detail = 0, QString text = QString());
 
 private:
-    friend struct AudioPipeline;
-    friend struct VideoPipeline;
-    friend struct DecoderRun;
+    friend struct DecoderItemRun;
 
-    void Run(const MediaItem& item, int startSecond, const AudioTextSettings& texts);
+    // One item, on the Decoder thread: open, decode until stopped, clean up, report a failure.
+    void Run(const MediaItem& item, int startSecond, const QString& folder,
+             const QString& downloadBase, const AudioTextSettings& texts);
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
+    std::unique_ptr<ByteSource> byteSource_;  // reads file_ for the container reader
 
     // written by the interface, polled by the Decoder thread
     std::atomic<double> speed_{1.0};
@@ -134,13 +131,13 @@ private:
     // downloaded-second state: protected by downloadedLock_ (read atomically by the interface)
     QMutex downloadedLock_;
     std::atomic<int> downloadedSecond_{-1};
-    int indexCursor_ = 0;
-    DecoderRun* run_ = nullptr;  // the open item's streams; set/cleared under downloadedLock_
+    const ContainerReader* reader_ = nullptr;  // the open item's index; null while none is open
 
-    // interface thread
+    // interface thread; Start hands copies to the Decoder thread
     QString folder_;
     QString downloadBase_;
 
-    // Decoder thread only
+    // The media file: read by the Decoder thread through byteSource_, written by the
+    // Downloader thread; positioned transfers on both sides hold Downloader::lock().
     QFile file_;
 };

@@ -1,0 +1,445 @@
+// Decoder — one media item at a time: open, decode, hand frames to the Player, clean up.
+#include "media/decoder.h"
+
+#include "media/audio_pipeline.h"
+#include "media/byte_source.h"
+#include "media/container.h"
+#include "media/downloader.h"
+#include "media/player.h"
+#include "media/video_pipeline.h"
+#include "store/database.h"
+#include "store/settings.h"
+
+#include <QDir>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+// Integer settings read once per item (gSettings may be absent in tools and tests).
+struct ItemSettings {
+    bool vlow = false;
+    bool vgpu = false;
+    int vquality = 1;
+    int arate = 0;
+    int amono = 0;
+    int aamp = 0;
+};
+
+ItemSettings ReadItemSettings()
+{
+    ItemSettings s;
+    if (gSettings) {
+        s.vlow = gSettings->vlow;
+        s.vgpu = gSettings->vgpu;
+        s.vquality = gSettings->vquality;
+        s.arate = gSettings->arate;
+        s.amono = gSettings->amono;
+        s.aamp = gSettings->aamp;
+    }
+    return s;
+}
+
+int CurrentAamp()
+{
+    return gSettings ? gSettings->aamp.load() : 0;
+}
+
+}  // namespace
+
+// The state of one item's run; lives on the Decoder thread's stack for the length of Run, so
+// its owners release every FFmpeg object whichever way the run ends.
+struct DecoderItemRun {
+    Decoder& d;
+    ContainerReader reader;
+    AudioPipeline audio;
+    VideoPipeline video;
+    ff::Packet packet{av_packet_alloc()};
+    ff::Frame audioFrame{av_frame_alloc()};
+    ff::Frame videoFrame{av_frame_alloc()};
+    ItemSettings settings;
+    double frameCounter = 0.0;
+    int lastSecond = -1;
+    bool afterSeek = false;
+
+    DecoderItemRun(Decoder& decoder, ByteStream* stream) : d(decoder), reader(stream) {}
+
+    ErrorTriple Open(const MediaItem& item, int startSecond, const QString& folder,
+                     const QString& base, const AudioTextSettings& texts);
+    ErrorTriple Loop();
+    void CarryOutSeek();
+    void EndOfMedia();
+    ErrorTriple ReadFailure(int rc, int fallbackCode);
+    void Cleanup();
+};
+
+Decoder::Decoder(QObject* parent) : QThread(parent)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    qRegisterMetaType<MediaItem>("MediaItem");
+    RegisterVideoFrameType();
+
+    player_ = std::make_unique<Player>(&stop_);
+    // The Player emits on its own thread; forwarding directly keeps Paint off the Decoder's busy
+    // event loop (receivers connect to the Decoder queued).
+    connect(player_.get(), &Player::Paint, this, &Decoder::Paint, Qt::DirectConnection);
+    connect(player_.get(), &Player::OutputFailed, this,
+            [this](int state) { Q_EMIT Error(4, state, QString()); }, Qt::DirectConnection);
+
+    downloader_ = std::make_unique<Downloader>();
+    downloader_->SetChunkCallback([this] { UpdateDownloadedSecond(); });
+
+    ByteSourceHooks hooks;
+    hooks.stop = &stop_;
+    hooks.seekPending = [this] { return seekPending_.load(); };
+    hooks.drainPlayQueue = [this] { player_->WaitDrained(&stop_); };
+    hooks.loading = [this](double fraction, const QString& text) { Q_EMIT Loading(fraction, text); };
+    hooks.refillMiB = [] { return gSettings ? std::clamp(gSettings->pcache.load(), 1, 100) : 2; };
+    byteSource_ = std::make_unique<ByteSource>(*downloader_, file_, std::move(hooks));
+
+    moveToThread(this);
+    start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder()
+{
+    if (isRunning())
+        Stop(true);
+}
+
+void Decoder::SetCourse(const QString& folder, const QString& downloadBase)
+{
+    folder_ = folder;
+    downloadBase_ = downloadBase;
+}
+
+void Decoder::Start(const MediaItem& item)
+{
+    ++pendingStarts_;
+    int startSecond = 0;
+    if (gSettings && gSettings->pcont)
+        startSecond = int(ReadMeta(item.id));
+    AudioTextSettings texts;
+    if (gSettings) {
+        texts.adevice = gSettings->adevice;
+        texts.asample = gSettings->asample;
+    }
+    const QString folder = folder_;
+    const QString base = downloadBase_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, item, startSecond, folder, base, texts] {
+            Run(item, startSecond, folder, base, texts);
+            --pendingStarts_;
+        },
+        Qt::QueuedConnection);
+}
+
+bool Decoder::SetPlaying(int mode)
+{
+    if (stop_ || (mode == 0 && !player_->isRunningFlag()))
+        return false;
+    const bool playing = mode == -1 ? !player_->isPlaying() : mode == 1;
+    player_->SetPlaying(playing);
+    return playing;
+}
+
+void Decoder::SetRate(double speed)
+{
+    speed_ = speed;
+    rateChanged_ = true;
+}
+
+void Decoder::SetGain(double gain)
+{
+    gain_ = gain;
+    gainChanged_ = true;
+}
+
+void Decoder::SetSize(int width, int height)
+{
+    width_ = width;
+    height_ = height;
+    sizeChanged_ = true;
+}
+
+void Decoder::Seek(int second, int mode)
+{
+    if (seekPending_ || !opened_)
+        return;
+    seekTarget_ = second;
+    if (second <= downloadedSecond_) {
+        seekMode_ = mode;
+        seekPending_ = true;
+        player_->Clear();
+    }
+}
+
+void Decoder::Stop(bool quitThread)
+{
+    stop_ = true;
+    player_->Stop();
+    if (quitThread) {
+        quit();
+        wait();
+    }
+}
+
+void Decoder::UpdateDownloadedSecond()
+{
+    QMutexLocker locker(&downloadedLock_);
+    if (!reader_ || !opened_)
+        return;
+    const qint64 stored = downloader_->stored();
+    int candidate = duration_;
+    if (stored < fileSize_) {
+        const int64_t until = reader_->PlayableUntilUs(stored);
+        if (until < 0)
+            return;
+        const AVRational tb = reader_->AudioStream()->timeBase;
+        candidate = int(until * tb.num / tb.den);
+    }
+    if (candidate > downloadedSecond_) {
+        downloadedSecond_ = candidate;
+        Q_EMIT Downloading(candidate);
+    }
+}
+
+void Decoder::Run(const MediaItem& item, int startSecond, const QString& folder,
+                  const QString& downloadBase, const AudioTextSettings& texts)
+{
+    DecoderItemRun run(*this, byteSource_.get());
+    ErrorTriple failure = run.Open(item, startSecond, folder, downloadBase, texts);
+    if (!failure.isError() && !stop_)
+        failure = run.Loop();
+    run.Cleanup();
+    if (failure.isError() && !stop_)
+        Q_EMIT Error(failure.code, failure.value, failure.text);
+}
+
+ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const QString& folder,
+                                 const QString& base, const AudioTextSettings& texts)
+{
+    d.seekPending_ = false;
+    afterSeek = false;
+    d.stop_ = false;
+    frameCounter = 0.0;
+    lastSecond = -1;
+    d.duration_ = -1;
+    d.downloadedSecond_ = -1;
+    Q_EMIT d.Playing(-1);
+
+    if (!packet || !audioFrame || !videoFrame)
+        return {600, 0, {}};
+
+    settings = ReadItemSettings();
+    const MediaVariant& variant = item.variant(settings.vlow);
+    d.file_.setFileName(QDir(folder).filePath(item.fileName(settings.vlow)));
+    if (!d.file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return {11, int(d.file_.error()), {}};
+
+    d.downloader_->SetBase(base);
+    d.fileSize_ = variant.size;
+    d.byteSource_->Reset(variant.size);
+    ErrorTriple prepareFailure;
+    if (!d.downloader_->Prepare(&d.file_, item.baseName(settings.vlow), variant.size,
+                                variant.serverMask, &prepareFailure)) {
+        if (prepareFailure.isError())
+            return prepareFailure;
+        while (!d.downloader_->ready()) {
+            Q_EMIT d.Loading(0.0, d.downloader_->errorText());
+            if (d.stop_)
+                return {};
+            if (d.downloader_->error() != 0)
+                return {d.downloader_->error(), int(d.file_.error()), {}};
+            QThread::msleep(50);
+        }
+    }
+    if (d.stop_)
+        return {};
+
+    int rc = reader.Open();
+    // A restart of the download under the reader asks to read the header again.
+    while (rc == AVERROR(EAGAIN) && !d.stop_)
+        rc = reader.Open();
+    if (rc < 0)
+        return ReadFailure(rc, 602);
+    const ContainerStream* audioStream = reader.AudioStream();
+    if (!audioStream || !audioStream->parameters)
+        return {603, AVERROR_STREAM_NOT_FOUND, {}};
+    d.duration_ = int(reader.DurationUs() / 1000000);
+
+    for (int i = 0; i < reader.StreamCount() && !d.stop_; ++i) {
+        const ContainerStream& stream = reader.Stream(i);
+        ErrorTriple e;
+        if (stream.type == AVMEDIA_TYPE_VIDEO) {
+            e = video.Setup(stream, settings.vgpu, d.width_, d.height_, settings.vquality);
+        } else if (stream.type == AVMEDIA_TYPE_AUDIO) {
+            AudioSettings as;
+            as.adevice = texts.adevice;
+            as.asample = texts.asample;
+            as.arate = settings.arate;
+            as.amono = settings.amono;
+            as.aamp = settings.aamp;
+            as.speed = d.speed_;
+            as.gain = d.gain_;
+            e = audio.Setup(stream, as);
+            if (!e.isError())
+                d.player_->Launch(audio.device(), audio.format());
+        }
+        if (e.isError())
+            return e;
+    }
+    // The graphs were built with the current values; a change made meanwhile is applied by
+    // the loop anyway, which is harmless.
+    if (d.stop_)
+        return {};
+
+    {
+        QMutexLocker locker(&d.downloadedLock_);
+        d.reader_ = &reader;
+        d.opened_ = true;
+    }
+    Q_EMIT d.Started(item, video.pictureWidth(), video.pictureHeight());
+
+    d.UpdateDownloadedSecond();
+    const int duration = d.duration_;
+    if (startSecond < d.downloadedSecond_ && duration - startSecond > 30) {
+        d.seekTarget_ = startSecond;
+        if (startSecond != 0)
+            d.seekPending_ = true;
+    }
+    return {};
+}
+
+ErrorTriple DecoderItemRun::ReadFailure(int rc, int fallbackCode)
+{
+    if (d.stop_)
+        return {};
+    const ErrorTriple source = d.byteSource_->failure();
+    if (source.isError())
+        return source;
+    return {fallbackCode, rc, {}};
+}
+
+void DecoderItemRun::CarryOutSeek()
+{
+    const ContainerStream* stream = video.isOpen() ? reader.VideoStream() : reader.AudioStream();
+    const AVRational tb = stream->timeBase;
+    int64_t target = int64_t(d.seekTarget_) * tb.den / tb.num;
+    target = std::clamp<int64_t>(target, 0, stream->duration);
+    if (video.isOpen()) {
+        reader.Seek(target, d.seekMode_);
+        video.FlushDecoder();
+        d.player_->Clear();
+        d.player_->StartFlushing();
+    } else {
+        reader.Seek(target, kSeekAny);
+    }
+    audio.FlushDecoder();
+    frameCounter = 0.0;
+    d.seekPending_ = false;
+    afterSeek = true;
+}
+
+void DecoderItemRun::EndOfMedia()
+{
+    d.player_->WaitDrained(&d.stop_);
+    Q_EMIT d.Playing(-2);
+    if (!d.stop_ && d.player_->isRunningFlag())
+        d.player_->SetPlaying(false);
+    if (!d.seekPending_ && d.opened_) {
+        d.seekTarget_ = 0;
+        if (d.downloadedSecond_ >= 0) {
+            d.seekMode_ = 0;
+            d.seekPending_ = true;
+            d.player_->Clear();
+        }
+    }
+}
+
+ErrorTriple DecoderItemRun::Loop()
+{
+    Player& player = *d.player_;
+    while (!d.stop_) {
+        if (d.seekPending_)
+            CarryOutSeek();
+
+        if (d.sizeChanged_ && video.isOpen() && !video.gpu()) {
+            d.sizeChanged_ = false;
+            const ErrorTriple e = video.SendSize(d.width_, d.height_);
+            if (e.isError())
+                return e;
+        }
+        if (d.rateChanged_.exchange(false) && audio.isOpen()) {
+            const int rc = audio.SendTempo(d.speed_);
+            if (rc < 0)
+                return {704, rc, {}};
+        }
+        if (d.gainChanged_.exchange(false) && audio.isOpen()) {
+            const int rc = audio.SendVolume(VolumeFactor(CurrentAamp(), d.gain_));
+            if (rc < 0)
+                return {705, rc, {}};
+        }
+
+        av_packet_unref(packet.get());
+        const int rc = reader.ReadPacket(packet.get());
+        if (rc < 0) {
+            if (d.stop_)
+                break;
+            if (rc == AVERROR(EAGAIN))
+                continue;
+            if (rc == AVERROR_EOF) {
+                EndOfMedia();
+                continue;
+            }
+            return ReadFailure(rc, 706);
+        }
+
+        if (packet->stream_index == 0 && audio.isOpen()) {
+            if (!audio.Decode(packet.get(), audioFrame.get()))
+                continue;
+            const AVRational tb = audio.timeBase();
+            const int second = int(tb.num * packet->pts / tb.den);
+            if (second != lastSecond) {
+                lastSecond = second;
+                Q_EMIT d.Playing(second, afterSeek);
+                afterSeek = false;
+            }
+            audio.FilterAndQueue(audioFrame.get(), player);
+        } else if (packet->stream_index == 1 && video.isOpen()) {
+            if (!video.Decode(packet.get(), videoFrame.get()))
+                continue;
+            const double n = frameCounter;
+            frameCounter = n + 1;
+            if (!KeepVideoFrame(n, d.speed_, player.Length(), player.isFlushing()))
+                continue;
+            const ErrorTriple e = video.FilterAndQueue(videoFrame.get(), player);
+            if (e.isError())
+                return e;
+        }
+    }
+    return {};
+}
+
+void DecoderItemRun::Cleanup()
+{
+    d.player_->Stop();
+    d.player_->wait();
+    d.downloader_->Abort();
+    d.downloader_->WaitIdle();
+    {
+        QMutexLocker locker(&d.downloadedLock_);
+        d.reader_ = nullptr;
+        d.opened_ = false;
+    }
+    d.file_.close();
+    reader.Close();
+    audio.Reset();
+    video.Reset();
+}

@@ -1,0 +1,187 @@
+// VideoPipeline — H.264 decoder and video filter graph.
+#include "media/video_pipeline.h"
+
+#include "media/container.h"
+#include "media/player.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
+#include <cmath>
+
+QString ScaleFlags(int vquality)
+{
+    if (vquality == 3)
+        return QStringLiteral("neighbor");
+    if (vquality == 2)
+        return QStringLiteral("bilinear");
+    return QStringLiteral("bicubic");
+}
+
+QString VideoInArgs(int width, int height, int pixelFormat, AVRational sar, AVRational timeBase)
+{
+    return QStringLiteral("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
+        .arg(width)
+        .arg(height)
+        .arg(pixelFormat)
+        .arg(sar.num)
+        .arg(sar.den)
+        .arg(timeBase.num)
+        .arg(timeBase.den);
+}
+
+QString ScaleArgs(int width, int height, int vquality)
+{
+    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
+        .arg(width)
+        .arg(height)
+        .arg(ScaleFlags(vquality));
+}
+
+bool KeepVideoFrame(double n, double speed, int queued, bool flushing)
+{
+    if (n == 0 || flushing)
+        return true;
+    if (std::fmod(n + 1, speed) >= 1.0)
+        return false;
+    return queued >= 4;
+}
+
+void VideoPipeline::Reset()
+{
+    in_ = out_ = nullptr;
+    graph_.reset();
+    codec_.reset();
+}
+
+namespace {
+
+AVFilterContext* Create(AVFilterGraph* graph, const char* type, const char* name)
+{
+    return avfilter_graph_alloc_filter(graph, avfilter_get_by_name(type), name);
+}
+
+int Init(AVFilterContext* filter, const QString& args)
+{
+    const QByteArray a = args.toLatin1();
+    return avfilter_init_str(filter, args.isEmpty() ? nullptr : a.constData());
+}
+
+}  // namespace
+
+ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int width, int height,
+                                 int vquality)
+{
+    Reset();
+    gpu_ = gpu;
+    timeBase_ = stream.timeBase;
+
+    const AVCodec* decoder = avcodec_find_decoder(stream.parameters->codec_id);
+    if (!decoder)
+        return {610, 0, {}};
+    codec_.reset(avcodec_alloc_context3(decoder));
+    if (!codec_)
+        return {611, 0, {}};
+    int rc = avcodec_parameters_to_context(codec_.get(), stream.parameters);
+    if (rc < 0)
+        return {612, rc, {}};
+    codec_->thread_type = FF_THREAD_FRAME;
+    codec_->thread_count = 1;
+    codec_->pkt_timebase = stream.timeBase;
+    rc = avcodec_open2(codec_.get(), decoder, nullptr);
+    if (rc < 0)
+        return {613, rc, {}};
+
+    graph_.reset(avfilter_graph_alloc());
+    if (!graph_)
+        return {614, 0, {}};
+    graph_->thread_type = AVFILTER_THREAD_SLICE;
+    graph_->nb_threads = gpu ? 1 : 4;
+
+    in_ = Create(graph_.get(), "buffer", "vin");
+    if (!in_)
+        return {615, 0, {}};
+    rc = Init(in_, VideoInArgs(codec_->width, codec_->height, codec_->pix_fmt,
+                               codec_->sample_aspect_ratio, timeBase_));
+    if (rc < 0)
+        return {616, rc, {}};
+    out_ = Create(graph_.get(), "buffersink", "vout");
+    if (!out_)
+        return {623, 0, {}};
+    rc = Init(out_, QString());
+    if (rc < 0)
+        return {624, rc, {}};
+
+    if (gpu) {
+        if (avfilter_link(in_, 0, out_, 0) < 0)
+            return {631, 0, {}};
+    } else {
+        AVFilterContext* scale = Create(graph_.get(), "scale", "vscale");
+        if (!scale)
+            return {626, 0, {}};
+        rc = Init(scale, ScaleArgs(width, height, vquality));
+        if (rc < 0)
+            return {626, rc, {}};
+        AVFilterContext* format = Create(graph_.get(), "format", "vformat");
+        if (!format)
+            return {716, 0, {}};
+        rc = Init(format, QStringLiteral("pix_fmts=rgb32"));
+        if (rc < 0)
+            return {627, rc, {}};
+        if (avfilter_link(in_, 0, scale, 0) < 0)
+            return {628, 0, {}};
+        if (avfilter_link(scale, 0, format, 0) < 0)
+            return {629, 0, {}};
+        if (avfilter_link(format, 0, out_, 0) < 0)
+            return {630, 0, {}};
+    }
+    rc = avfilter_graph_config(graph_.get(), nullptr);
+    if (rc < 0)
+        return {632, rc, {}};
+    return {};
+}
+
+bool VideoPipeline::Decode(const AVPacket* packet, AVFrame* frame)
+{
+    if (avcodec_send_packet(codec_.get(), packet) < 0)
+        return false;
+    av_frame_unref(frame);
+    return avcodec_receive_frame(codec_.get(), frame) >= 0;
+}
+
+ErrorTriple VideoPipeline::FilterAndQueue(AVFrame* frame, Player& player)
+{
+    if (av_buffersrc_add_frame_flags(in_, frame,
+                                     AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT) < 0)
+        return {713, 1, {}};
+    AVFrame* out = av_frame_alloc();
+    if (!out)
+        return {};
+    if (av_buffersink_get_frame(out_, out) < 0) {
+        av_frame_free(&out);
+        return {};
+    }
+    player.Push(out);
+    return {};
+}
+
+ErrorTriple VideoPipeline::SendSize(int width, int height)
+{
+    const QByteArray w = QByteArray::number(width);
+    const QByteArray h = QByteArray::number(height);
+    int rc = avfilter_graph_send_command(graph_.get(), "vscale", "w", w.constData(), nullptr, 0, 0);
+    if (rc < 0)
+        return {702, rc, {}};
+    rc = avfilter_graph_send_command(graph_.get(), "vscale", "h", h.constData(), nullptr, 0, 0);
+    if (rc < 0)
+        return {703, rc, {}};
+    return {};
+}
+
+void VideoPipeline::FlushDecoder()
+{
+    if (codec_)
+        avcodec_flush_buffers(codec_.get());
+}

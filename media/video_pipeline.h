@@ -1,0 +1,61 @@
+// VideoPipeline — the video path of one item: H.264 decoder and the video filter graph.
+//   painter surface (`vgpu` off): "vin" → "vscale" → "vformat" (rgb32) → "vout", 4 slice threads
+//   OpenGL surface (`vgpu` on):   "vin" → "vout", 1 thread, frames keep the decoder's format
+//
+// Thread: the Decoder thread only. The argument helpers and the drop rule are pure.
+// Failure: Setup returns the error triple of the first failing step (610–632, 716);
+// FilterAndQueue returns 713 (detail 1) when the graph refuses a frame; send/receive failures
+// drop the packet silently.
+#pragma once
+
+#include <QString>
+
+#include "media/ff_ptr.h"
+#include "store/error.h"
+
+struct ContainerStream;
+class Player;
+
+// `vquality` 3 → "neighbor", 2 → "bilinear", anything else → "bicubic".
+QString ScaleFlags(int vquality);
+// "width=…:height=…:pix_fmt=…:sar=…/…:time_base=…/…"
+QString VideoInArgs(int width, int height, int pixelFormat, AVRational sar, AVRational timeBase);
+// "w=…:h=…:force_original_aspect_ratio=decrease:flags=…"
+QString ScaleArgs(int width, int height, int vquality);
+
+// The frame-dropping rule. n: frames decoded before this one since the open or the last seek;
+// speed: playback speed; queued: frames in the play queue; flushing: the Player drops audio
+// after a seek. The first frame and every frame while flushing are kept; otherwise a frame is
+// dropped when fmod(n + 1, speed) >= 1 or when fewer than 4 frames are queued.
+bool KeepVideoFrame(double n, double speed, int queued, bool flushing);
+
+class VideoPipeline {
+public:
+    // width/height: the surface size (0 keeps the picture size); gpu: the `vgpu` setting.
+    ErrorTriple Setup(const ContainerStream& stream, bool gpu, int width, int height, int vquality);
+
+    // Sends packet and receives one frame into frame; false when either failed.
+    bool Decode(const AVPacket* packet, AVFrame* frame);
+    // Feeds frame to the graph and pushes the frame it delivers (if any) to player.
+    ErrorTriple FilterAndQueue(AVFrame* frame, Player& player);
+
+    // Sends "w" then "h" to "vscale": 0, or 702 / 703 with the FFmpeg error.
+    ErrorTriple SendSize(int width, int height);
+
+    void FlushDecoder();
+    void Reset();
+
+    bool isOpen() const { return bool(codec_); }
+    bool gpu() const { return gpu_; }
+    AVRational timeBase() const { return timeBase_; }
+    int pictureWidth() const { return codec_ ? codec_->width : 0; }
+    int pictureHeight() const { return codec_ ? codec_->height : 0; }
+
+private:
+    ff::Graph graph_;
+    ff::Codec codec_;
+    AVFilterContext* in_ = nullptr;   // owned by graph_
+    AVFilterContext* out_ = nullptr;  // owned by graph_
+    AVRational timeBase_{1, 1000000};
+    bool gpu_ = false;
+};
