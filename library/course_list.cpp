@@ -1,0 +1,243 @@
+// Course list pane and course cards.
+#include "library/course_list.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTapAndHoldGesture>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariant>
+
+#include "library/content.h"
+#include "library/look.h"
+#include "platform/desktop.h"
+#include "view/icon_button.h"
+#include "view/menu_action.h"
+
+WCourse::WCourse(const QByteArray& lid_, const QByteArray& cid_, const QString& path_, const QString& token_,
+                 const QString& info, QWidget* parent)
+    : QWidget(parent)
+    , lid(lid_)
+    , cid(cid_)
+    , path(path_)
+    , token(token_)
+{
+    setObjectName(QStringLiteral("course"));
+    grabGesture(Qt::TapAndHoldGesture);
+    const CourseInfo course = ReadCourseInfo(ParseObject(info.toUtf8()));
+    name = course.name;
+    searchName = course.name.toLower();
+    searchDesc = course.desc.toLower();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    nameLabel = new QLabel(DirectionMark() + ElideName(name), this);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setCursor(Qt::PointingHandCursor);
+    nameLabel->setToolTip(searchName);
+    layout->addWidget(nameLabel);
+    descLabel = new QLabel(this);
+    descLabel->setObjectName(QStringLiteral("desc"));
+    descLabel->setTextFormat(Qt::RichText);
+    descLabel->setText(QStringLiteral("<div style='line-height: 1.1;'>") + DirectionMark() + course.desc + QStringLiteral("</div>"));
+    descLabel->setWordWrap(true);
+    descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    descLabel->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(descLabel);
+}
+
+QString WCourse::SupportPage() const
+{
+    return QStringLiteral("https://") + LibraryHelpSite() + QLatin1Char('/') + IdToText(lid) + QLatin1Char('/') + IdToText(cid);
+}
+
+QString WCourse::DownloadPage() const
+{
+    return QStringLiteral("https://") + LibraryHelpSite() + QLatin1Char('/') + IdToText(lid) + QLatin1Char('/') + token
+        + QStringLiteral("/#") + IdToText(cid);
+}
+
+bool WCourse::ChangeLocation(const QString& folder)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
+    q.addBindValue(folder);
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    if (!q.exec())
+        return false;
+    path = folder;
+    return true;
+}
+
+bool WCourse::DeleteFiles()
+{
+    // The path comes from the database; an empty or odd value must never turn into removing
+    // the working directory, the root or the user's home.
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isRelative())
+        return false;
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    if (QDir(canonical).isRoot() || canonical == QDir::homePath() || canonical == QDir(QDir::homePath()).canonicalPath())
+        return false;
+    return QDir(canonical).removeRecursively();
+}
+
+bool WCourse::DeleteCourse()
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    return q.exec();
+}
+
+QMenu* WCourse::BuildMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    QPointer<WCourse> self(this);
+    auto add = [menu](const QString& text, const char* objectName) {
+        auto* action = new WAction(text, menu);
+        action->setObjectName(QLatin1String(objectName));
+        menu->addAction(action);
+        return action;
+    };
+    connect(add(tr("Support Page"), "support"), &QAction::triggered, this,
+            [this] { platform::OpenUrl(QUrl(SupportPage())); });
+    connect(add(tr("Download Page"), "downloadPage"), &QAction::triggered, this,
+            [this] { platform::OpenUrl(QUrl(DownloadPage())); });
+    connect(add(tr("Show Storage Location"), "showLocation"), &QAction::triggered, this, [this] {
+        if (platform::ShowFolder(path))
+            return;
+        const QString folder = path;
+        LibraryDialog(window(), folder.toHtmlEscaped(), {{tr("Copy"), [folder] { platform::CopyText(folder); }}});
+    });
+    connect(add(tr("Change Storage Location"), "changeLocation"), &QAction::triggered, this, [this, self] {
+        const QString chosen = platform::ChooseFolder(window(), tr("Choose New Location"), path);
+        if (self && !chosen.isEmpty())
+            ChangeLocation(chosen);
+    });
+    connect(add(tr("Delete Files"), "deleteFiles"), &QAction::triggered, this, [this, self] {
+        LibraryDialog(window(), tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()),
+                      {{tr("Cancel"), {}}, {tr("Delete Files"), [self] {
+                                                if (self)
+                                                    self->DeleteFiles();
+                                            }}});
+    });
+    connect(add(tr("Delete Course"), "deleteCourse"), &QAction::triggered, this, [this, self] {
+        LibraryDialog(window(), tr("Delete %1 Course?").arg(searchName.toHtmlEscaped()),
+                      {{tr("Cancel"), {}}, {tr("Delete Course"), [self] {
+                                                if (self && self->DeleteCourse())
+                                                    Q_EMIT self->Deleted();
+                                            }}});
+    });
+    return menu;
+}
+
+void WCourse::Menu(const QPoint& screenPoint)
+{
+    QMenu* menu = BuildMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(screenPoint);
+}
+
+bool WCourse::event(QEvent* event)
+{
+    if (event->type() == QEvent::Gesture && isEnabled()) {
+        auto* gesture = static_cast<QGestureEvent*>(event);
+        if (auto* hold = static_cast<QTapAndHoldGesture*>(gesture->gesture(Qt::TapAndHoldGesture))) {
+            if (hold->state() == Qt::GestureStarted)
+                Menu(hold->position().toPoint());
+            gesture->accept(hold);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void WCourse::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!isEnabled())
+        return;
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT OpenRequested(lid, cid);
+    else if (event->button() == Qt::RightButton)
+        Menu(event->globalPos());
+}
+
+SCourses::SCourses(QWidget* parent)
+    : WSPane(parent)
+{
+    setObjectName(QStringLiteral("SCourses"));
+    downloads_ = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
+    downloads_->setObjectName(QStringLiteral("downloads"));
+    settings_ = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
+    settings_->setObjectName(QStringLiteral("settings"));
+    AddHeadButton(downloads_);
+    AddHeadButton(settings_);
+    back_->hide();
+    SetTitle(tr("Courses List"));
+    connect(downloads_, &QPushButton::clicked, this, &SCourses::DownloadsClicked);
+    connect(settings_, &QPushButton::clicked, this, &SCourses::SettingsClicked);
+}
+
+bool SCourses::Load()
+{
+    ResetSearch();
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("courses"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(15);
+    SetContent(root);
+    cards_.clear();
+
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT courses.lid, courses.cid, courses.path, courses.info, groups.token "
+                               "FROM courses INNER JOIN groups ON courses.lid = groups.lid ORDER BY courses.last DESC"))) {
+        Q_EMIT DatabaseError(q.lastError());
+        return false;
+    }
+    while (q.next()) {
+        auto* card = new WCourse(q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toString(),
+                                 q.value(4).toString(), q.value(3).toString(), root);
+        connect(card, &WCourse::OpenRequested, this, &SCourses::CourseRequested);
+        connect(card, &WCourse::Deleted, this, [this] { QTimer::singleShot(1, this, &SCourses::CourseDeleted); });
+        layout->addWidget(card);
+        cards_.append(card);
+    }
+    if (cards_.isEmpty())
+        return false;
+    layout->addStretch();
+    show();
+    QApplication::processEvents();
+    setEnabled(true);
+    return true;
+}
+
+void SCourses::Busy()
+{
+    setEnabled(false);
+    QApplication::processEvents();
+    hide();
+}
+
+void SCourses::Filter(const QString& query)
+{
+    if (!Content())
+        return;
+    for (QObject* child : Content()->children())
+        if (auto* card = qobject_cast<WCourse*>(child))
+            card->setVisible(query.isEmpty() || card->searchName.contains(query) || card->searchDesc.contains(query));
+}

@@ -1,0 +1,94 @@
+// SCourses — the course list pane: one WCourse card per course whose group row exists, the most
+// recently opened first; search over name and description; header buttons for the scheduled
+// download list and the settings.
+// WCourse — a course card: name and description, left click opens the course, right click or
+// tap-and-hold opens its menu (support page, download page, show/change storage location,
+// delete files, delete course).
+//
+// Interface thread only; uses the default database connection. Cards live until the next Load.
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QSqlError>
+#include <QVector>
+#include <QWidget>
+
+#include "library/pane.h"
+
+class BButton;
+class QLabel;
+class QMenu;
+
+class WCourse : public QWidget {
+    Q_OBJECT
+public:
+    WCourse(const QByteArray& lid, const QByteArray& cid, const QString& path, const QString& token,
+            const QString& info, QWidget* parent = nullptr);
+
+    // The menu with every row, not yet run; the caller owns it.
+    QMenu* BuildMenu(QWidget* parent);
+    void Menu(const QPoint& screenPoint);
+
+    // "https://<help site>/<lid hex>/<cid hex>" and the download page address.
+    QString SupportPage() const;
+    QString DownloadPage() const;
+
+    // Stores a new course folder (nothing moved); false when the update failed.
+    bool ChangeLocation(const QString& folder);
+    // Removes the course folder with everything in it; refuses paths that cannot be a course
+    // folder (empty, relative, the file system root or the home folder).
+    bool DeleteFiles();
+    // Deletes the course row (folder, queued downloads and item state stay).
+    bool DeleteCourse();
+
+    QByteArray lid;
+    QByteArray cid;
+    QString path;
+    QString token;
+    QString name;
+    QString searchName;
+    QString searchDesc;
+    QLabel* nameLabel;
+    QLabel* descLabel;
+
+Q_SIGNALS:
+    void OpenRequested(const QByteArray& lid, const QByteArray& cid);
+    // The course row was deleted; the list should be read again.
+    void Deleted();
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class SCourses : public WSPane {
+    Q_OBJECT
+public:
+    explicit SCourses(QWidget* parent = nullptr);
+
+    // Rebuilds the list from the database; true when at least one course is listed (the pane
+    // is then shown and enabled), false otherwise (pane left hidden; a database error is
+    // reported through DatabaseError).
+    bool Load();
+    // Disables the pane (cards ignore clicks), lets pending events run, hides it.
+    void Busy();
+    void Filter(const QString& query) override;
+
+    const QVector<WCourse*>& Cards() const { return cards_; }
+    BButton* DownloadsButton() const { return downloads_; }
+    BButton* SettingsButton() const { return settings_; }
+
+Q_SIGNALS:
+    void CourseRequested(const QByteArray& lid, const QByteArray& cid);
+    void DownloadsClicked();
+    void SettingsClicked();
+    // A course was deleted; the sidebar shows the list again one millisecond later.
+    void CourseDeleted();
+    void DatabaseError(const QSqlError& error);
+
+private:
+    BButton* downloads_;
+    BButton* settings_;
+    QVector<WCourse*> cards_;
+};

@@ -1,0 +1,163 @@
+// Library look: hooks installed by the shell, with self-contained fallbacks.
+#include "library/look.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTextDocumentFragment>
+#include <QTransform>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "build_config.h"
+#include "store/settings.h"
+
+namespace {
+
+LibraryLook& Hooks()
+{
+    static LibraryLook look;
+    return look;
+}
+
+QPixmap RenderSvg(const QString& path, int size)
+{
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return QPixmap();
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+QPixmap FallbackIcon(const QString& key)
+{
+    static QHash<QString, QPixmap> cache;
+    if (!cache.isEmpty())
+        return cache.value(key);
+    for (const char* k : {"vid", "aud", "exm", "txt", "dls"})
+        cache.insert(k, RenderSvg(QStringLiteral(":/img/%1.svg").arg(k), 13));
+    const QPixmap w = RenderSvg(QStringLiteral(":/img/arrow.svg"), 15);
+    const QPixmap b = RenderSvg(QStringLiteral(":/img/arrow_b.svg"), 15);
+    const QTransform flip = QTransform().rotate(180);
+    cache.insert(QStringLiteral("uw"), w);
+    cache.insert(QStringLiteral("dw"), w.isNull() ? w : w.transformed(flip));
+    cache.insert(QStringLiteral("ub"), b);
+    cache.insert(QStringLiteral("db"), b.isNull() ? b : b.transformed(flip));
+    return cache.value(key);
+}
+
+const QFontMetrics& FallbackMetrics()
+{
+    static const QFontMetrics metrics = [] {
+        QFont font(QStringLiteral("vxfont"));
+        font.setPointSize(100);
+        const double a = QFontMetricsF(font).averageCharWidth();
+        if (a > 0)
+            font.setPointSize(static_cast<int>(std::floor(78.0 / a * 100.0)));
+        return QFontMetrics(font);
+    }();
+    return metrics;
+}
+
+void FallbackDialog(QWidget* parent, const QString& text, const QList<DialogButton>& buttons)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* label = new QLabel(QStringLiteral("<div>") + text + QStringLiteral("</div>"), dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* row = new QFrame(dialog);
+    row->setObjectName(QStringLiteral("btns"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(1);
+    layout->addWidget(row);
+    for (const DialogButton& b : buttons) {
+        auto* button = new QPushButton(b.caption, row);
+        rowLayout->addWidget(button);
+        const std::function<void()> action = b.action;
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, action] {
+            dialog->close();
+            if (action)
+                action();
+        });
+    }
+    dialog->open();
+}
+
+}  // namespace
+
+void InstallLibraryLook(const LibraryLook& look)
+{
+    LibraryLook& hooks = Hooks();
+    if (look.icon)
+        hooks.icon = look.icon;
+    if (look.metrics)
+        hooks.metrics = look.metrics;
+    if (look.helpSite)
+        hooks.helpSite = look.helpSite;
+    if (look.dialog)
+        hooks.dialog = look.dialog;
+}
+
+QPixmap LibraryIcon(const QString& key)
+{
+    return Hooks().icon ? Hooks().icon(key) : FallbackIcon(key);
+}
+
+const QFontMetrics& LibraryElideMetrics()
+{
+    return Hooks().metrics ? Hooks().metrics() : FallbackMetrics();
+}
+
+QString LibraryHelpSite()
+{
+    return Hooks().helpSite ? Hooks().helpSite() : QString();
+}
+
+void LibraryDialog(QWidget* parent, const QString& text, const QList<DialogButton>& buttons)
+{
+    if (Hooks().dialog)
+        Hooks().dialog(parent, text, buttons);
+    else
+        FallbackDialog(parent, text, buttons);
+}
+
+QString ElideName(const QString& text)
+{
+    return LibraryElideMetrics().elidedText(text, Qt::ElideRight, 2300);
+}
+
+QString DirectionMark()
+{
+    const bool ltr = gSettings ? gSettings->ltr.load() : false;
+    return ltr ? QString(QChar(0x200E)) : QString(QChar(0x200F));
+}
+
+QString ArrowVariant()
+{
+    return QString::fromLatin1(BuildConfig::arrowVariant);
+}
+
+bool HasVisibleText(const QString& html)
+{
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(space).isEmpty();
+}

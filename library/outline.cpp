@@ -1,0 +1,370 @@
+// Course outline rows and pane.
+#include "library/outline.h"
+
+#include <QFileInfo>
+#include <QGestureEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTapAndHoldGesture>
+#include <QVBoxLayout>
+
+#include "build_config.h"
+#include "library/look.h"
+#include "platform/desktop.h"
+#include "store/settings.h"
+#include "view/menu_action.h"
+
+namespace {
+
+QLabel* DescriptionLabel(const QString& html, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("desc"));
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<style>a {color: ") + QString::fromLatin1(BuildConfig::linkColor)
+                   + QStringLiteral("}</style><div style='line-height: 1.1;'>") + html + QStringLiteral("</div>"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // Descriptions come from course documents: only web addresses may leave the program.
+    QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { platform::OpenUrl(QUrl(link)); });
+    return label;
+}
+
+bool Contains(const QString& haystack, const QString& query)
+{
+    return haystack.contains(query, Qt::CaseSensitive);
+}
+
+}  // namespace
+
+WSearch::WSearch(QWidget* parent)
+    : QFrame(parent)
+{
+}
+
+// --- segments --------------------------------------------------------------------------------
+
+WSegHead::WSegHead(WSegment* seg, const QString& name)
+    : QWidget(seg)
+    , segment(seg)
+{
+    setObjectName(QStringLiteral("head"));
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(15, 15, 15, 0);
+    layout->setSpacing(0);
+    auto* nameLabel = new QLabel(ElideName(name), this);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setToolTip(name);
+    layout->addWidget(nameLabel);
+    layout->addStretch();
+    arrow = new QLabel(this);
+    arrow->setObjectName(QStringLiteral("arrow"));
+    opacity = new QGraphicsOpacityEffect(arrow);
+    opacity->setOpacity(1);
+    arrow->setGraphicsEffect(opacity);
+    layout->addWidget(arrow);
+    SetExpanded(false);
+}
+
+void WSegHead::SetExpanded(bool on)
+{
+    const QString key = (on ? QStringLiteral("d") : QStringLiteral("u")) + ArrowVariant();
+    arrow->setPixmap(LibraryIcon(key));
+    arrow->setProperty("arrowKey", key);
+}
+
+void WSegHead::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !toggleEnabled)
+        return;
+    segment->SetExpanded(!segment->expanded);
+}
+
+WSegment::WSegment(const Segment& segment, QWidget* parent)
+    : WSearch(parent)
+    , name(segment.name)
+    , desc(segment.desc)
+{
+    searchName = name.toLower();
+    searchDesc = desc.toLower();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    head = new WSegHead(this, name);
+    layout->addWidget(head);
+    body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    bodyLayout_ = new QVBoxLayout(body);
+    bodyLayout_->setContentsMargins(0, 7, 0, 7);
+    bodyLayout_->setSpacing(0);
+    if (HasVisibleText(desc)) {
+        descLabel = DescriptionLabel(desc, body);
+        descLabel->setContentsMargins(15, 0, 15, 7);
+        bodyLayout_->addWidget(descLabel);
+    }
+    layout->addWidget(body);
+    body->hide();
+}
+
+void WSegment::SetExpanded(bool on)
+{
+    expanded = on;
+    body->setVisible(on);
+    head->SetExpanded(on);
+}
+
+void WSegment::AddEntry(WSearch* entry)
+{
+    bodyLayout_->addWidget(entry);
+}
+
+bool WSegment::Filter(const QString& query)
+{
+    bool any = false;
+    // Every entry filters itself, also after one has matched.
+    for (int i = 0; i < bodyLayout_->count(); ++i)
+        if (auto* row = qobject_cast<WSearch*>(bodyLayout_->itemAt(i)->widget()))
+            any = row->Filter(query) || any;
+    const bool matched = query.isEmpty() || any || Contains(searchName, query) || Contains(searchDesc, query);
+    setVisible(matched);
+    return matched;
+}
+
+// --- entries ---------------------------------------------------------------------------------
+
+WContent::WContent(const ContentEntry& e, const QString& courseFolder, QWidget* parent)
+    : WSearch(parent)
+    , entry(e)
+    , folder(courseFolder)
+{
+    searchName = entry.name.toLower();
+    searchDesc = entry.desc.toLower();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 6, 15, 6);
+    layout->setSpacing(0);
+
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("row"));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    nameLabel = new QLabel(DirectionMark() + ElideName(QString::number(entry.number) + QStringLiteral(". ") + entry.name), row);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setToolTip(entry.name);
+    rowLayout->addWidget(nameLabel);
+    rowLayout->addStretch();
+    if (entry.duration > 0) {
+        timeLabel = new QLabel(DurationText(entry.duration), row);
+        timeLabel->setObjectName(QStringLiteral("time"));
+        timeLabel->setContentsMargins(4, 3, 4, 0);
+        rowLayout->addWidget(timeLabel);
+    }
+    auto* icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setPixmap(LibraryIcon(entry.type));
+    rowLayout->addWidget(icon);
+    layout->addWidget(row);
+
+    if (HasVisibleText(entry.desc)) {
+        descLabel = DescriptionLabel(DirectionMark() + entry.desc, this);
+        descLabel->setContentsMargins(0, 5, 0, 0);
+        descLabel->hide();
+        layout->addWidget(descLabel);
+    }
+}
+
+bool WContent::Filter(const QString& query)
+{
+    const bool matched = query.isEmpty() || Contains(searchName, query) || Contains(searchDesc, query);
+    setVisible(matched);
+    return matched;
+}
+
+void WContent::SetCurrent(bool on)
+{
+    if (on) {
+        setStyleSheet(QStringLiteral("WContent {background: ") + QString::fromLatin1(BuildConfig::currentItemColor)
+                      + QStringLiteral("} #name {font-weight: bold} #desc, #time, #name {color: ")
+                      + QString::fromLatin1(BuildConfig::currentItemTextColor) + QStringLiteral("}"));
+        if (descLabel)
+            descLabel->show();
+        if (segment) {
+            segment->head->toggleEnabled = false;
+            segment->head->opacity->setOpacity(0.3);
+            segment->SetExpanded(true);
+        }
+    } else {
+        setStyleSheet(QString());
+        if (descLabel)
+            descLabel->hide();
+        if (segment) {
+            segment->head->toggleEnabled = true;
+            segment->head->opacity->setOpacity(0.999);
+        }
+    }
+}
+
+void WContent::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT Clicked(this);
+}
+
+WMedia::WMedia(const ContentEntry& e, const QString& courseFolder, QWidget* parent)
+    : WContent(e, courseFolder, parent)
+{
+    grabGesture(Qt::TapAndHoldGesture);
+}
+
+QMenu* WMedia::BuildMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const MediaVariant variant = ChooseVariant(entry, gSettings && gSettings->vlow.load());
+    const QFileInfo file(MediaFilePath(folder, entry.id, variant.low));
+    const qint64 onDisk = file.exists() ? file.size() : 0;
+    QPointer<WMedia> self(this);
+    if (onDisk < variant.size) {
+        auto* add = new WAction(tr("Add to Download List"), menu);
+        add->setObjectName(QStringLiteral("addDownload"));
+        const ContentEntry e = entry;
+        connect(add, &QAction::triggered, this, [this, e, variant] {
+            Q_EMIT DownloadRequested(e.id, variant.low, variant.size, e.name);
+        });
+        menu->addAction(add);
+    }
+    if (file.exists()) {
+        auto* del = new WAction(tr("Delete File"), menu);
+        del->setObjectName(QStringLiteral("deleteFile"));
+        connect(del, &QAction::triggered, this, [this, self] {
+            LibraryDialog(window(), tr("Delete %1 File?").arg(entry.name),
+                          {{tr("Cancel"), {}},
+                           {tr("Delete File"), [self] {
+                                // The outline may have been rebuilt while the dialog was open.
+                                if (self)
+                                    Q_EMIT self->DeleteRequested(self.data());
+                            }}});
+        });
+        menu->addAction(del);
+    }
+    return menu;
+}
+
+void WMedia::Menu(const QPoint& screenPoint)
+{
+    QMenu* menu = BuildMenu(this);
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(screenPoint);
+}
+
+bool WMedia::event(QEvent* event)
+{
+    if (!isEnabled())
+        return WContent::event(event);
+    if (event->type() == QEvent::Gesture) {
+        auto* gesture = static_cast<QGestureEvent*>(event);
+        if (auto* hold = static_cast<QTapAndHoldGesture*>(gesture->gesture(Qt::TapAndHoldGesture))) {
+            if (hold->state() == Qt::GestureStarted)
+                Menu(hold->position().toPoint());
+            gesture->accept(hold);
+            return true;
+        }
+    }
+    return WContent::event(event);
+}
+
+void WMedia::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT Clicked(this);
+    else if (event->button() == Qt::RightButton)
+        Menu(event->globalPos());
+}
+
+// --- pane ------------------------------------------------------------------------------------
+
+SCourse::SCourse(QWidget* parent)
+    : WSPane(parent)
+{
+    setObjectName(QStringLiteral("SCourse"));
+}
+
+void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonArray& content, const QJsonObject& user)
+{
+    ResetSearch();
+    outline_ = BuildOutline(folder, info, content, user);
+    SetTitle(ElideName(outline_.info.name));
+
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("outline"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 10);
+
+    entries_.clear();
+    segments_.clear();
+    entries_.reserve(outline_.entries.size());
+    for (const Segment& s : outline_.segments)
+        segments_.append(new WSegment(s, root));
+    // Rows before the first segment sit at the top level, above it.
+    for (const ContentEntry& e : outline_.entries) {
+        WContent* row = nullptr;
+        switch (e.kind) {
+        case ContentKind::Media: {
+            auto* media = new WMedia(e, folder, root);
+            connect(media, &WMedia::DownloadRequested, this, &SCourse::DownloadRequested);
+            connect(media, &WMedia::DeleteRequested, this, &SCourse::DeleteRequested);
+            row = media;
+            break;
+        }
+        case ContentKind::Text:
+            row = new WText(e, folder, root);
+            break;
+        case ContentKind::Exam:
+            row = new WExam(e, folder, root);
+            break;
+        }
+        connect(row, &WContent::Clicked, this, &SCourse::OpenRequested);
+        if (e.prerequisite >= 0)
+            row->prerequisite = static_cast<WExam*>(entries_.at(e.prerequisite));
+        if (e.segment >= 0) {
+            row->segment = segments_.at(e.segment);
+            row->segment->AddEntry(row);
+        } else {
+            layout->addWidget(row);
+        }
+        entries_.append(row);
+    }
+    for (WSegment* s : segments_)
+        layout->addWidget(s);
+    layout->addStretch();
+    SetContent(root);
+    show();
+}
+
+void SCourse::Filter(const QString& query)
+{
+    if (!Content())
+        return;
+    for (QObject* child : Content()->children())
+        if (auto* item = qobject_cast<WSearch*>(child))
+            if (item->parentWidget() == Content())
+                item->Filter(query);
+}
+
+WContent* SCourse::Find(const QByteArray& id) const
+{
+    for (WContent* row : entries_)
+        if (row->entry.id == id)
+            return row;
+    return nullptr;
+}

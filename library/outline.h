@@ -1,0 +1,164 @@
+// The course outline: SCourse (the pane) and its rows — WSearch (what search can hide),
+// WSegment/WSegHead (collapsible segments), WContent and its kinds WMedia, WText, WExam.
+//
+// Each row holds its entry as a ContentEntry value (`entry`); other modules read entry data
+// from there. Rows are deleted (later) by the next SCourse::Load: never keep a row pointer
+// across a Load — hand copies of `entry` to anything that outlives it (the decoder thread).
+// Interface thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPoint>
+#include <QVector>
+
+#include "library/content.h"
+#include "library/pane.h"
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+class WExam;
+class WSegment;
+
+class WSearch : public QFrame {
+    Q_OBJECT
+public:
+    explicit WSearch(QWidget* parent = nullptr);
+    // Shows or hides this object for the lower-case query; returns whether it matched.
+    virtual bool Filter(const QString& query) = 0;
+
+    QString searchName;   // lower-case name
+    QString searchDesc;   // lower-case description, markup included
+};
+
+class WSegHead : public QWidget {
+    Q_OBJECT
+public:
+    WSegHead(WSegment* segment, const QString& name);
+    // Arrow "d"+variant when on, "u"+variant when off.
+    void SetExpanded(bool on);
+
+    WSegment* segment;
+    QLabel* arrow;
+    QGraphicsOpacityEffect* opacity;
+    bool toggleEnabled = true;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class WSegment : public WSearch {
+    Q_OBJECT
+public:
+    explicit WSegment(const Segment& segment, QWidget* parent = nullptr);
+    bool Filter(const QString& query) override;
+    // Expands or collapses: shows/hides the body and turns the arrow.
+    void SetExpanded(bool on);
+    void AddEntry(WSearch* entry);
+
+    QString name;
+    QString desc;
+    bool expanded = false;
+    WSegHead* head;
+    QWidget* body;
+    QLabel* descLabel = nullptr;   // only when the description has visible text
+
+private:
+    QVBoxLayout* bodyLayout_;
+};
+
+class WContent : public WSearch {
+    Q_OBJECT
+public:
+    WContent(const ContentEntry& entry, const QString& folder, QWidget* parent = nullptr);
+    bool Filter(const QString& query) override;
+    // Marks this entry as the open one (highlight, description, segment locked open) or not.
+    void SetCurrent(bool on);
+
+    ContentEntry entry;               // the entry's data (id, kind, number, name, ...)
+    WSegment* segment = nullptr;      // holding segment, or none
+    WExam* prerequisite = nullptr;    // guarding exam, or none
+    QLabel* descLabel = nullptr;      // description row, or none
+    QLabel* nameLabel = nullptr;
+    QLabel* timeLabel = nullptr;      // only when duration > 0
+    QString folder;                   // the course folder
+
+Q_SIGNALS:
+    // Left click: the main window controller should open this entry.
+    void Clicked(WContent* entry);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class WText : public WContent {
+    Q_OBJECT
+public:
+    using WContent::WContent;
+};
+
+class WExam : public WContent {
+    Q_OBJECT
+public:
+    using WContent::WContent;
+    // Whether the user passed this exam (mirrors entry.passed; the exam screen sets both).
+    bool passed() const { return entry.passed; }
+    void SetPassed(bool on) { entry.passed = on; }
+    bool active = false;   // an attempt is in progress (exam screen)
+};
+
+class WMedia : public WContent {
+    Q_OBJECT
+public:
+    WMedia(const ContentEntry& entry, const QString& folder, QWidget* parent = nullptr);
+
+    // The menu rows for the file that applies (`vlow` setting) as they would be shown:
+    // "Add to Download List" while the file on disk is smaller than expected, "Delete File"
+    // while it exists. Builds the menu without running it; the caller owns it.
+    QMenu* BuildMenu(QWidget* parent);
+    // Runs BuildMenu's menu at the screen point (nothing when it has no rows).
+    void Menu(const QPoint& screenPoint);
+
+Q_SIGNALS:
+    // Queue the file in the scheduled download list (the controller adds lid and cid).
+    void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
+    // Delete both files of this entry (after confirmation), stopping it first when it plays.
+    void DeleteRequested(WMedia* entry);
+
+protected:
+    bool event(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class SCourse : public WSPane {
+    Q_OBJECT
+public:
+    explicit SCourse(QWidget* parent = nullptr);
+
+    // Builds the outline of a course from its documents, replacing the previous one (deleted
+    // later), and shows the pane.
+    void Load(const QString& folder, const QJsonObject& info, const QJsonArray& content,
+              const QJsonObject& user);
+    void Filter(const QString& query) override;
+
+    // Rows of the current outline, in content order (valid until the next Load).
+    const QVector<WContent*>& Entries() const { return entries_; }
+    const QVector<WSegment*>& Segments() const { return segments_; }
+    const CourseOutline& Outline() const { return outline_; }
+    // The row with this 12-byte id, or none.
+    WContent* Find(const QByteArray& id) const;
+
+Q_SIGNALS:
+    void OpenRequested(WContent* entry);
+    void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
+    void DeleteRequested(WMedia* entry);
+
+private:
+    CourseOutline outline_;
+    QVector<WContent*> entries_;
+    QVector<WSegment*> segments_;
+};

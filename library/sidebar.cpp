@@ -1,0 +1,91 @@
+// The sidebar and its pane switching.
+#include "library/sidebar.h"
+
+#include <QVBoxLayout>
+
+#include "library/course_list.h"
+#include "library/outline.h"
+#include "library/pane.h"
+#include "store/settings.h"
+
+WSide::WSide(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("side"));
+    setFixedWidth(350);
+    setLayoutDirection(gSettings && gSettings->ltr.load() ? Qt::LeftToRight : Qt::RightToLeft);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    courses_ = new SCourses(this);
+    outline_ = new SCourse(this);
+    layout_->addWidget(courses_);
+    layout_->addWidget(outline_);
+
+    // course list -> controller / sidebar
+    connect(courses_, &SCourses::CourseRequested, this, &WSide::CourseRequested);
+    connect(courses_, &SCourses::DownloadsClicked, this, &WSide::ShowDownloads);
+    connect(courses_, &SCourses::SettingsClicked, this, &WSide::ShowSettings);
+    connect(courses_, &SCourses::CourseDeleted, this, &WSide::ShowCourses);
+    connect(courses_, &SCourses::DatabaseError, this, &WSide::DatabaseError);
+    // outline -> controller
+    connect(outline_, &SCourse::OpenRequested, this, &WSide::OpenRequested);
+    connect(outline_, &SCourse::DownloadRequested, this, &WSide::DownloadRequested);
+    connect(outline_, &SCourse::DeleteRequested, this, &WSide::DeleteRequested);
+    connect(outline_, &WPane::Back, this, &WSide::CloseCourseRequested);
+
+    ShowCourses();
+}
+
+void WSide::Init(QWidget* downloads, QWidget* settings)
+{
+    int at = layout_->indexOf(courses_) + 1;
+    for (QWidget* pane : {downloads, settings}) {
+        if (!pane)
+            continue;
+        pane->setParent(this);
+        pane->hide();
+        layout_->insertWidget(at++, pane);
+        if (auto* p = qobject_cast<WPane*>(pane))
+            connect(p, &WPane::Back, this, &WSide::ShowCourses);
+    }
+    downloads_ = downloads;
+    settings_ = settings;
+}
+
+void WSide::ShowCourses()
+{
+    outline_->hide();
+    if (settings_)
+        settings_->hide();
+    if (downloads_)
+        downloads_->hide();
+    courses_->hide();
+    courses_->Load();
+}
+
+void WSide::ShowDownloads()
+{
+    Q_EMIT IdleRequested();
+    courses_->hide();
+    if (downloads_)
+        downloads_->show();
+}
+
+void WSide::ShowSettings()
+{
+    Q_EMIT IdleRequested();
+    courses_->hide();
+    if (downloads_)
+        downloads_->hide();
+    if (settings_)
+        settings_->show();
+}
+
+void WSide::ShowCourse(const QString& folder, const QJsonObject& info, const QJsonArray& content, const QJsonObject& user)
+{
+    courses_->Busy();
+    if (settings_)
+        settings_->hide();
+    outline_->Load(folder, info, content, user);
+}

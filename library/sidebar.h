@@ -1,0 +1,71 @@
+// WSide — the sidebar: one pane visible at a time among the course list (SCourses), the
+// scheduled download list, the settings pane and the course outline (SCourse).
+//
+// The download list and the settings pane belong to other modules; the main window hands them
+// in with Init (the second construction step). When they are WPanes, their back buttons lead
+// back to the course list here; otherwise the main window wires that itself.
+//
+// Requests that need the main window controller leave as signals; the sidebar never calls the
+// controller. Interface thread only; the sidebar owns its panes.
+#pragma once
+
+#include <QByteArray>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlError>
+
+class QVBoxLayout;
+class SCourse;
+class SCourses;
+class WContent;
+class WMedia;
+
+class WSide : public QFrame {
+    Q_OBJECT
+public:
+    // Builds the course list and outline panes and shows the course list (database open).
+    explicit WSide(QWidget* parent = nullptr);
+
+    // Second construction step: places the download list and settings panes (either may be
+    // null) between the course list and the outline, hidden, and takes ownership.
+    void Init(QWidget* downloads, QWidget* settings);
+
+    // Hides every pane, then rebuilds the course list.
+    void ShowCourses();
+    // Asks for the player's idle view, hides the list, shows the download list.
+    void ShowDownloads();
+    // Asks for the player's idle view, hides the list and the download list, shows settings.
+    void ShowSettings();
+    // The list goes busy, settings hide, the outline is built from the documents and shown.
+    void ShowCourse(const QString& folder, const QJsonObject& info, const QJsonArray& content,
+                    const QJsonObject& user);
+
+    SCourses* Courses() const { return courses_; }
+    SCourse* Outline() const { return outline_; }
+    QWidget* Downloads() const { return downloads_; }
+    QWidget* SettingsPane() const { return settings_; }
+
+Q_SIGNALS:
+    // course card clicked -> Win::Course(lid, cid)
+    void CourseRequested(const QByteArray& lid, const QByteArray& cid);
+    // outline entry clicked -> Win::Open(entry)
+    void OpenRequested(WContent* entry);
+    // outline back button -> Win::CloseCourse()
+    void CloseCourseRequested();
+    // download list or settings about to show -> the player screen's idle view
+    void IdleRequested();
+    // "Add to Download List" -> the download list's Add(lid, cid, id, low, size, name)
+    void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
+    // "Delete File" confirmed -> Win::RemoveFiles(entry)
+    void DeleteRequested(WMedia* entry);
+    // the course list query failed -> Win::DbError(error, window)
+    void DatabaseError(const QSqlError& error);
+
+private:
+    QVBoxLayout* layout_;
+    SCourses* courses_;
+    QWidget* downloads_ = nullptr;
+    QWidget* settings_ = nullptr;
+    SCourse* outline_;
+};
