@@ -1,0 +1,60 @@
+// WSlider — the horizontal slider of the control bar (seek, volume, speed): paints its own
+// track in three colours (track, downloaded, played) split by chapter gaps, lets a click move
+// the handle straight to the pointer, and refuses positions beyond the downloaded part.
+// SClickable — the style proxy that makes a left click jump to the clicked position.
+// Interface thread only.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QProxyStyle>
+#include <QSlider>
+#include <QString>
+
+// A chapter as the control bar shows it: start second within the item and its name.
+struct ChapterMark {
+    int start = 0;
+    QString name;
+};
+
+class SClickable : public QProxyStyle {
+    Q_OBJECT
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+};
+
+class WSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit WSlider(QWidget* parent = nullptr);
+
+    void SetChapters(const QList<ChapterMark>& chapters);
+    const QList<ChapterMark>& Chapters() const { return chapters_; }
+    // Downloaded fraction of the range, 0..1 (1 at creation); repaints.
+    void SetLoaded(double fraction);
+    double Loaded() const { return loaded_; }
+
+    // Pixel of value v across width w: round(w × v / maximum), a maximum below 2 counting as 1.
+    int PixelOf(int v) const;
+    int LoadedPixel() const;
+    // Index of the chapter whose mark lies at or left of pixel x, -1 when none.
+    int ChapterAt(int x) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    int ValueAtPixel(int x) const;
+
+    QList<ChapterMark> chapters_;
+    QColor track_{QStringLiteral("#555")};
+    QColor downloaded_{QStringLiteral("#CCC")};
+    QColor played_;
+    double loaded_ = 1.0;
+};

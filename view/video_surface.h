@@ -1,0 +1,54 @@
+// MVideo — the interface through which the player screen places a video surface and hands it
+// decoded frames; MVideoC — the painter surface for frames already converted to 32-bit RGB.
+//
+// Interface thread only. A surface owns the VideoFrame it shows and drops it at the next
+// SetFrame, at SetVideoSize with a non-zero width, or when destroyed (the frame's last owner
+// releases the picture). Frames whose pixel format the surface cannot draw are dropped and
+// leave the surface black rather than being read with the wrong plane sizes.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include "media/video_frame.h"
+
+class MVideo {
+public:
+    virtual ~MVideo() = default;
+    // Moves the surface to pos (player screen coordinates) and fixes its size.
+    virtual void SetGeometry(const QPoint& pos, const QSize& size) = 0;
+    // Size of the video about to be shown in pixels; 0 × 0 for audio-only items (hides).
+    virtual void SetVideoSize(int width, int height) = 0;
+    // Shows frame (may be empty: clears the picture).
+    virtual void SetFrame(VideoFrame frame) = 0;
+
+    const VideoFrame& Frame() const { return frame_; }
+    int VideoWidth() const { return videoWidth_; }
+    int VideoHeight() const { return videoHeight_; }
+
+protected:
+    VideoFrame frame_;
+    int videoWidth_ = 0;
+    int videoHeight_ = 0;
+};
+
+class MVideoC : public QWidget, public MVideo {
+    Q_OBJECT
+public:
+    explicit MVideoC(QWidget* parent);
+
+    void SetGeometry(const QPoint& pos, const QSize& size) override;
+    void SetVideoSize(int width, int height) override;
+    void SetFrame(VideoFrame frame) override;
+
+    // True when frame carries a picture this surface paints (32-bit RGB, data and size set).
+    static bool Drawable(const AVFrame* frame);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect target_;
+};
