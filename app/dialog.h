@@ -1,0 +1,52 @@
+// WDialog — the program's one dialog: a frameless dark box with an optional title line, a body
+// (a rich-text message or any widget) and a row of equal buttons along its bottom edge. Its look
+// comes entirely from the application style sheet ("head", "btns").
+//
+// Ownership: a dialog made on the heap with a parent belongs to that parent; pressing any
+// button schedules it for deletion (deleteLater), closes it (a rejection unless the action says
+// otherwise) and then runs the button's action. Escape only hides it. A caller that keeps the
+// dialog itself must hold it through a QPointer, since a button press deletes it once control
+// returns to an event loop.
+// Thread: user interface thread only.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+class WDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit WDialog(QWidget* parent = nullptr);
+
+    // Appends a button (left to right in call order); `action` may be empty.
+    WDialog* AddButton(const QString& caption, const std::function<void()>& action = {});
+    // Makes a word-wrapped rich-text label "<div>text</div>" the body and fixes the dialog's
+    // height to the label's height + 40 px; `open` shows the dialog at once without blocking.
+    WDialog* SetText(const QString& text, bool open = false);
+    // Shows the title line with `text`.
+    void SetTitle(const QString& text);
+    // Makes `widget` the body (the dialog takes it over; the previous body is taken out of the
+    // layout, not deleted).
+    void SetWidget(QWidget* widget);
+
+protected:
+    // Drags the dialog with the left button held anywhere on it.
+    bool event(QEvent* event) override;
+
+private:
+    void ReplaceBody(QWidget* widget);
+
+    QWidget* body;
+    QLabel* head;
+    QVBoxLayout* layout;
+    QHBoxLayout* buttonLayout;
+    bool dragging = false;
+    QPoint dragOrigin;  // screen coordinates
+};

@@ -1,0 +1,133 @@
+// Start-up steps — see startup.h.
+#include "app/startup.h"
+
+#include "app/dialog.h"
+#include "app/theme.h"
+#include "build_config.h"
+#include "store/settings.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QThread>
+#include <QTranslator>
+
+void RaiseMainThreadPriority()
+{
+    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+}
+
+void SetToolkitOptions()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+}
+
+int AddResourceFonts()
+{
+    int added = 0;
+    for (const char* path : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"}) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0)
+            ++added;
+    }
+    return added;
+}
+
+void SetIdentity()
+{
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setApplicationName(QString::fromUtf8(BuildConfig::appName));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::appVersion));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
+}
+
+void InstallTheme()
+{
+    QApplication::setPalette(AppPalette());
+    qApp->setStyleSheet(StyleSheet(BuildThemeColors()));
+}
+
+int ShowDatabaseFailure()
+{
+    // Held through a QPointer: the button schedules the dialog's deletion, which an event loop
+    // may carry out before exec() returns.
+    QPointer<WDialog> dialog = new WDialog;
+    dialog->AddButton(QCoreApplication::translate("QObject", "Close APP"));
+    dialog->SetText(QCoreApplication::translate("QObject", "DbErr."), false);
+    const int result = dialog->exec();
+    delete dialog.data();
+    return result;
+}
+
+QStringList SplitLanguages(const QString& languages)
+{
+    return languages.split(QLatin1Char('&'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+int PreselectedLanguageRow(const QStringList& languages, const QString& defaultLanguage)
+{
+    int current = -1;
+    for (int row = 0; row < languages.size(); ++row) {
+        if (languages.at(row) == defaultLanguage)
+            current = row;
+    }
+    return current < 0 ? 1 : current;
+}
+
+QString ChooseLanguage(const QString& languages, const QString& defaultLanguage)
+{
+    const QStringList names = SplitLanguages(languages);
+    if (names.size() == 1)
+        return names.first();
+
+    const QString preferred = defaultLanguage.isEmpty()
+        ? QLocale::languageToString(QLocale::system().language())
+        : defaultLanguage;
+
+    QPointer<WDialog> dialog = new WDialog;
+    dialog->SetTitle(QString::fromUtf8(BuildConfig::appName) + QStringLiteral(" Language"));
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("languages"));
+    list->addItems(names);
+    list->setCurrentRow(PreselectedLanguageRow(names, preferred));
+    dialog->SetWidget(list);
+
+    // Followed while the dialog runs: the Select button deletes the dialog (and the list with
+    // it) once an event loop gets control, possibly before exec() returns.
+    QString chosen = list->currentItem() ? list->currentItem()->text() : QString();
+    QObject::connect(list, &QListWidget::currentTextChanged, [&chosen](const QString& text) { chosen = text; });
+
+    WDialog* raw = dialog.data();
+    dialog->AddButton(QStringLiteral("Select"), [raw] { raw->setResult(QDialog::Accepted); });
+    dialog->exec();
+    delete dialog.data();
+    return chosen;
+}
+
+void EnsureLanguage(Settings& settings)
+{
+    if (!settings.plang.isEmpty())
+        return;
+    settings.SetLanguage(ChooseLanguage(QString::fromUtf8(BuildConfig::languages),
+                                        QString::fromUtf8(BuildConfig::defaultLanguage)));
+}
+
+QTranslator* InstallCatalogue(const QString& language)
+{
+    auto* translator = new QTranslator;
+    const QString withSuffix = QStringLiteral(":/qm/") + language + QStringLiteral(".qm");
+    const QString plain = QStringLiteral(":/qm/") + language;
+    translator->load(QFile::exists(withSuffix) ? withSuffix : plain);
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
+bool CatalogueIsLeftToRight()
+{
+    return QCoreApplication::translate("QObject", "direction") == QLatin1String("ltr");
+}
