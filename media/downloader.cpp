@@ -1,0 +1,311 @@
+// Downloader — streaming fetch of the playing item's media file.
+#include "media/downloader.h"
+
+#include "build_config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+struct FreeSpace {
+    bool known = false;
+    qint64 available = 0;
+    QString root;
+};
+
+// Free space of the volume holding path. QStorageInfo reads the mount table, which is all the
+// desktop needs; a volume it cannot describe counts as unknown (no check).
+FreeSpace VolumeFreeSpace(const QString& path)
+{
+    QStorageInfo info(QFileInfo(path).absolutePath());
+    FreeSpace space;
+    if (!info.isValid() || !info.isReady())
+        return space;
+    space.known = true;
+    space.available = info.bytesAvailable();
+    space.root = info.rootPath();
+    return space;
+}
+
+}  // namespace
+
+Downloader::Downloader(QObject* parent) : QObject(parent)
+{
+    // The object is handed to its own thread, so it must not keep a parent on another thread.
+    setParent(nullptr);
+    thread_.setObjectName(QStringLiteral("Downloader"));
+    moveToThread(&thread_);
+    thread_.start(QThread::InheritPriority);
+    QMetaObject::invokeMethod(this, "CreateManager", Qt::QueuedConnection);
+}
+
+Downloader::~Downloader()
+{
+    Abort();
+    WaitIdle(5000);
+    if (thread_.isRunning()) {
+        QMetaObject::invokeMethod(this, "DestroyManager", Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+}
+
+void Downloader::CreateManager()
+{
+    manager_ = new QNetworkAccessManager(this);
+    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+void Downloader::DestroyManager()
+{
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+        reply_ = nullptr;
+    }
+    delete manager_;
+    manager_ = nullptr;
+}
+
+QString Downloader::MakeBase(const QByteArray& lid, const QByteArray& token, const QByteArray& cid,
+                             const QString& domain)
+{
+    const QString d = domain.isEmpty() ? QString::fromUtf8(BuildConfig::downloadDomain) : domain;
+    return QLatin1Char('.') + d + QLatin1Char('/') + QString::fromLatin1(lid.toHex()) +
+           QLatin1Char('/') + QString::fromUtf8(token) + QLatin1Char('/') +
+           QString::fromLatin1(cid.toHex()) + QLatin1Char('/');
+}
+
+void Downloader::SetBase(const QString& base)
+{
+    base_ = base;
+}
+
+void Downloader::SetChunkCallback(std::function<void()> onChunk)
+{
+    onChunk_ = std::move(onChunk);
+}
+
+QString Downloader::errorText() const
+{
+    QMutexLocker guard(&textLock_);
+    return errorText_;
+}
+
+void Downloader::SetErrorText(const QString& text)
+{
+    QMutexLocker guard(&textLock_);
+    errorText_ = text;
+}
+
+bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask,
+                         ErrorTriple* failure)
+{
+    error_ = 0;
+    requests_ = 0;
+    abort_ = false;
+    stop_.Clear();
+    ready_ = false;
+    SetErrorText(QString());
+    format_ = 3;
+    file_ = file;
+    size_ = size;
+
+    stored_ = file->size();
+    if (stored_ >= size) {
+        ready_ = true;
+        return true;
+    }
+
+    const qint64 missing = size - stored_;
+    const FreeSpace space = VolumeFreeSpace(file->fileName());
+    if (space.known && space.available < missing) {
+        error_ = 14;
+        if (failure)
+            *failure = ErrorTriple{14, int((missing - space.available) / 1048576),
+                                   QDir::toNativeSeparators(space.root) + QChar(0x200E)};
+        return false;
+    }
+
+    servers_.clear();
+    const int bits = std::max(mask, 1);
+    for (int i = 0; i <= 9; ++i)
+        if (bits & (1 << i))
+            servers_.append(i);
+    for (int k = servers_.size() - 1; k >= 1; --k) {
+        const quint32 r = QRandomGenerator::global()->generate();
+        const int j = int((quint64(r) * quint64(k + 1)) >> 32);
+        std::swap(servers_[k], servers_[j]);
+    }
+
+    path_ = base_ + name + QStringLiteral(".vexa");
+    busy_ = true;
+    QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
+    ready_ = stored_ > 0;
+    return ready_;
+}
+
+void Downloader::Abort()
+{
+    abort_ = true;
+    stop_.Raise();
+    QMetaObject::invokeMethod(this, "AbortReply", Qt::QueuedConnection);
+}
+
+bool Downloader::WaitIdle(int timeoutMs) const
+{
+    StopSignal never;
+    return never.WaitUntil([this] { return !busy_.load(); }, 100, timeoutMs) ==
+           StopSignal::Result::Ready;
+}
+
+void Downloader::AbortReply()
+{
+    if (reply_)
+        reply_->abort();
+}
+
+void Downloader::Finish()
+{
+    busy_ = false;
+}
+
+void Downloader::Request()
+{
+    if (abort_) {
+        Finish();
+        return;
+    }
+    const int n = servers_.size();
+    if (n == 0) {
+        error_ = 580;
+        Finish();
+        return;
+    }
+    if (error_ != 0) {
+        Finish();
+        return;
+    }
+    busy_ = true;
+    const int requests = requests_.load();
+    const int x = requests % n;
+    const int hostNumber = servers_[x] * 2 + (requests / n) % 2;
+    const int timeout = std::min((requests / (2 * n) + 1) * 1000, 20000);
+    const QString host = QStringLiteral("http://dl%1").arg(hostNumber);
+    const QString url = host + path_ +
+                        QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
+                            .arg(stored_.load())
+                            .arg(requests)
+                            .arg(format_)
+                            .arg(BuildConfig::versionNumber);
+    requests_ = requests + 1;
+
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(timeout);
+    QNetworkReply* reply = manager_->get(request);
+    reply_ = reply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { OnData(reply); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, x, n, host] { OnFinished(reply, x, n, host); });
+}
+
+void Downloader::OnData(QNetworkReply* reply)
+{
+    if (abort_) {
+        reply->abort();
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status > 299)
+        return;
+
+    SetErrorText(QString());
+    QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty())
+        return;
+    // A server that sends more than the file holds must not grow the file past its size:
+    // keep the part that belongs to the file and end this reply.
+    bool overrun = false;
+    const qint64 room = size_ - stored_.load();
+    if (qint64(chunk.size()) > room) {
+        chunk.truncate(int(std::max<qint64>(room, 0)));
+        overrun = true;
+    }
+    if (!chunk.isEmpty()) {
+        QMutexLocker guard(&lock_);
+        const qint64 at = stored_.load();
+        if (!file_->seek(at) || file_->write(chunk) != chunk.size()) {
+            // Drop whatever part of the chunk reached the disk, so the file length stays the
+            // stored count that the next request resumes from.
+            file_->resize(at);
+            abort_ = true;
+            error_ = 13;
+            guard.unlock();
+            reply->abort();
+            return;
+        }
+        stored_ = at + chunk.size();
+        guard.unlock();
+        ready_ = true;
+        if (onChunk_)
+            onChunk_();
+    }
+    if (overrun)
+        reply->abort();
+}
+
+void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& host)
+{
+    const int e = int(reply->error());
+    const int s = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    if (reply_ == reply)
+        reply_ = nullptr;
+
+    if (abort_ || (e == 0 && s < 300) || stored_.load() >= size_) {
+        // Complete (also after cutting off a server that sent too much), stopped, or ended by
+        // the server.
+        Finish();
+        return;
+    }
+    if (s >= 300 && s < 400) {
+        if (x < servers_.size())
+            servers_.remove(x);
+        QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
+    } else if (s == 500) {
+        format_ = 3;
+        QMutexLocker guard(&lock_);
+        stored_ = 0;
+        if (!file_->resize(0)) {
+            error_ = 13;
+        } else {
+            guard.unlock();
+            QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
+        }
+    } else if (s > 500) {
+        error_ = s;
+    } else {
+        const int k = requests_.load() / (2 * n);
+        const int w = std::min(k, 9) * 2 + 2;
+        if (w > 10)
+            SetErrorText(tr("Error %1 while downloading from %2").arg(e).arg(host));
+        stop_.SleepFor(w * 100);
+        QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
+    }
+    if (error_ != 0)
+        Finish();
+}

@@ -1,0 +1,543 @@
+// ServeServer — download and application server with fault injection.
+#include "tools/serve_server.h"
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+// Plain HTTP and TLS share one port: the accepting server peeks at the first byte of every
+// connection (0x16 opens a TLS handshake) and hands the socket to the plain or the TLS server.
+// httplib keeps its per-connection entry point private; an explicit instantiation may name a
+// private member, which is how the address of that entry point is taken here.
+using ProcessFn = bool (httplib::Server::*)(socket_t);
+struct ProcessTag {
+    friend ProcessFn ProcessEntry(ProcessTag);
+};
+template <ProcessFn Fn>
+struct ProcessExport {
+    friend ProcessFn ProcessEntry(ProcessTag) { return Fn; }
+};
+template struct ProcessExport<&httplib::Server::process_and_close_socket>;
+
+// A server that never listens itself; its keep-alive loop runs while the listening socket of
+// the accepting server is set.
+class PlainBackend : public httplib::Server {
+public:
+    void Attach(socket_t listening) { svr_sock_ = listening; }
+};
+
+class TlsBackend : public httplib::SSLServer {
+public:
+    TlsBackend(const char* cert, const char* key) : httplib::SSLServer(cert, key) {}
+    void Attach(socket_t listening) { svr_sock_ = listening; }
+};
+
+class Front : public httplib::Server {
+public:
+    PlainBackend* plain = nullptr;
+    TlsBackend* tls = nullptr;
+    socket_t Listening() const { return svr_sock_; }
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
+        pollfd p{sock, POLLIN, 0};
+        unsigned char first = 0;
+        const bool readable = ::poll(&p, 1, 10000) == 1;
+        const ssize_t got = readable ? ::recv(sock, &first, 1, MSG_PEEK) : -1;
+        httplib::Server* target = nullptr;
+        if (got == 1)
+            target = first == 0x16 ? static_cast<httplib::Server*>(tls) : plain;
+        if (!target) {
+            ::shutdown(sock, SHUT_RDWR);
+            ::close(sock);
+            return false;
+        }
+        return (target->*ProcessEntry(ProcessTag{}))(sock);
+    }
+};
+
+// "dl12.example.localhost:8480" → 12; anything else → -1.
+int HostNumber(const std::string& host)
+{
+    static const std::regex dl("^dl([0-9]{1,3})\\.", std::regex::icase);
+    std::smatch m;
+    if (!std::regex_search(host, m, dl))
+        return -1;
+    return std::stoi(m[1].str());
+}
+
+std::string QueryOf(const httplib::Request& req)
+{
+    const auto q = req.target.find('?');
+    return q == std::string::npos ? std::string() : req.target.substr(q + 1);
+}
+
+bool PlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+namespace serve {
+
+struct Server::Impl {
+    Options options;
+    Front front;
+    PlainBackend plain;
+    std::unique_ptr<TlsBackend> tls;
+    StopSignal stop;
+    std::mutex faultLock;
+    std::mutex logLock;
+    FILE* requestLog = nullptr;
+    FILE* reportLog = nullptr;
+
+    explicit Impl(Options o) : options(std::move(o)) {}
+
+    void Log(FILE* file, const QJsonObject& entry)
+    {
+        if (!file)
+            return;
+        const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+        std::lock_guard<std::mutex> guard(logLock);
+        std::fwrite(line.constData(), 1, size_t(line.size()), file);
+        std::fflush(file);
+    }
+
+    // The action for this request, if a rule hits it (counters advance for every match).
+    bool MatchFault(const std::string& kind, int host, const std::string& path,
+                    const std::string& scheme, FaultRule* hit)
+    {
+        std::lock_guard<std::mutex> guard(faultLock);
+        for (FaultRule& r : options.faults) {
+            if ((!r.kind.empty() && r.kind != kind) || (r.host >= 0 && r.host != host) ||
+                (!r.path.empty() && path.find(r.path) == std::string::npos) ||
+                (!r.scheme.empty() && r.scheme != scheme))
+                continue;
+            const int index = r.seen;
+            if (r.times >= 0 && index >= r.skip + r.times)
+                continue;
+            ++r.seen;
+            if (index < r.skip)
+                continue;
+            *hit = r;
+            return true;
+        }
+        return false;
+    }
+
+    QJsonObject Entry(const httplib::Request& req, const std::string& scheme, int host)
+    {
+        QJsonObject e;
+        e["scheme"] = QString::fromStdString(scheme);
+        e["host"] = QString::fromStdString(req.get_header_value("Host"));
+        e["n"] = host;
+        e["method"] = QString::fromStdString(req.method);
+        e["path"] = QString::fromStdString(req.path);
+        e["query"] = QString::fromStdString(QueryOf(req));
+        return e;
+    }
+
+    void Finish(QJsonObject entry, int status, long long sent, const char* fault = nullptr)
+    {
+        entry["status"] = status;
+        entry["sent"] = double(sent);
+        if (fault)
+            entry["fault"] = fault;
+        Log(requestLog, entry);
+    }
+
+    void Handle(const httplib::Request& req, httplib::Response& res, const std::string& scheme);
+    void Download(const httplib::Request& req, httplib::Response& res, QJsonObject entry,
+                  const FaultRule* fault);
+    void App(const httplib::Request& req, httplib::Response& res, QJsonObject entry,
+             const FaultRule* fault);
+    void Report(const std::string& body);
+};
+
+void Server::Impl::Handle(const httplib::Request& req, httplib::Response& res,
+                          const std::string& scheme)
+{
+    const int host = HostNumber(req.get_header_value("Host"));
+    const std::string kind = host >= 0 ? "download" : "app";
+    FaultRule hit;
+    const bool faulted = MatchFault(kind, host, req.path, scheme, &hit);
+    QJsonObject entry = Entry(req, scheme, host);
+    if (faulted && hit.stallMs > 0)
+        stop.SleepFor(hit.stallMs);
+    if (faulted && hit.status > 0) {
+        res.status = hit.status;
+        if (hit.status >= 300 && hit.status < 400) {
+            std::string location = hit.location;
+            if (location.empty()) {
+                std::string h = req.get_header_value("Host");
+                const auto dot = h.find('.');
+                location = scheme + "://dl0" + (dot == std::string::npos ? "" : h.substr(dot)) +
+                           req.target;
+            }
+            res.set_header("Location", location);
+        }
+        res.set_content("", "text/plain");
+        Finish(entry, hit.status, 0, "status");
+        return;
+    }
+    if (host >= 0)
+        Download(req, res, entry, faulted ? &hit : nullptr);
+    else
+        App(req, res, entry, faulted ? &hit : nullptr);
+}
+
+namespace {
+
+// The body of one streamed answer: file bytes from `from`, then the fault's extra bytes.
+struct Stream {
+    std::ifstream file;
+    long long from = 0;
+    long long fileLeft = 0;   // file bytes still to send
+    long long total = 0;      // body length including extra bytes
+    long long sent = 0;
+    long long dropAfter = -1;
+    long long rate = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+void Server::Impl::Download(const httplib::Request& req, httplib::Response& res, QJsonObject entry,
+                            const FaultRule* fault)
+{
+    static const std::regex shape("^/([0-9a-f]{24})/([^/]+)/([0-9a-f]{24})/([0-9a-f]{24}L?)\\.vexa$");
+    std::smatch m;
+    if (req.method != "GET" || !std::regex_match(req.path, m, shape) ||
+        (!options.token.empty() && m[2].str() != options.token)) {
+        res.status = 404;
+        Finish(entry, 404, 0);
+        return;
+    }
+    const std::string file =
+        options.mediaRoot + "/" + m[1].str() + "/" + m[3].str() + "/" + m[4].str() + ".vexa";
+    auto s = std::make_shared<Stream>();
+    s->file.open(file, std::ios::binary);
+    if (!s->file) {
+        res.status = 404;
+        Finish(entry, 404, 0);
+        return;
+    }
+    s->file.seekg(0, std::ios::end);
+    const long long size = s->file.tellg();
+    long long from = 0;
+    const std::string bytes = req.get_param_value("bytes");
+    if (!bytes.empty()) {
+        if (bytes.find_first_not_of("0123456789") != std::string::npos || bytes.size() > 12) {
+            res.status = 400;
+            Finish(entry, 400, 0);
+            return;
+        }
+        from = std::stoll(bytes);
+    }
+    entry["bytes"] = double(from);
+    if (from > size) {
+        res.status = 416;
+        Finish(entry, 416, 0);
+        return;
+    }
+    s->from = from;
+    s->fileLeft = size - from;
+    s->file.seekg(from);
+    if (fault) {
+        s->dropAfter = fault->dropAfter;
+        s->rate = fault->rate;
+    }
+    const long long extra = fault ? fault->extraBytes : 0;
+    s->total = s->fileLeft + extra;
+    const char* faultName = !fault ? nullptr
+                            : s->dropAfter >= 0 ? "drop"
+                            : extra > 0         ? "extra"
+                            : s->rate > 0       ? "throttle"
+                            : fault->chunked    ? "chunked"
+                                                : "stall";
+
+    const bool chunked = fault && fault->chunked;
+    auto pump = [this, s, chunked](httplib::DataSink& sink) -> bool {
+        if (stop.IsRaised())
+            return false;
+        if (s->sent >= s->total) {
+            if (chunked)
+                sink.done();
+            return true;
+        }
+        long long piece = std::min<long long>(65536, s->total - s->sent);
+        if (s->rate > 0)
+            piece = std::min<long long>(piece, std::max<long long>(s->rate / 20, 1));
+        bool drop = false;
+        if (s->dropAfter >= 0 && s->sent + piece >= s->dropAfter) {
+            piece = s->dropAfter - s->sent;
+            drop = true;
+        }
+        std::string buffer(size_t(piece), 'X');  // bytes past the file's end stay 'X'
+        const long long fromFile = std::min(piece, s->fileLeft);
+        if (fromFile > 0) {
+            s->file.read(&buffer[0], fromFile);
+            if (s->file.gcount() != fromFile)
+                return false;
+            s->fileLeft -= fromFile;
+        }
+        if (piece > 0 && !sink.write(buffer.data(), size_t(piece)))
+            return false;
+        s->sent += piece;
+        if (drop)
+            return false;
+        if (s->rate > 0) {
+            const auto due = s->start + std::chrono::microseconds(s->sent * 1000000 / s->rate);
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                due - std::chrono::steady_clock::now());
+            if (wait.count() > 0 && !stop.SleepFor(int(wait.count())))
+                return false;
+        }
+        return true;
+    };
+    auto done = [this, s, entry, faultName](bool) { Finish(entry, 200, s->sent, faultName); };
+    res.status = 200;
+    if (chunked)
+        res.set_chunked_content_provider(
+            "application/octet-stream",
+            [pump](size_t, httplib::DataSink& sink) { return pump(sink); }, done);
+    else
+        res.set_content_provider(
+            size_t(s->total), "application/octet-stream",
+            [pump](size_t, size_t, httplib::DataSink& sink) { return pump(sink); }, done);
+}
+
+void Server::Impl::App(const httplib::Request& req, httplib::Response& res, QJsonObject entry,
+                       const FaultRule* fault)
+{
+    if (fault && fault->dropAfter >= 0) {
+        // Headers go out, then the connection closes before the announced body.
+        res.status = 200;
+        res.set_content_provider(
+            64, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; },
+            [this, entry](bool) { Finish(entry, 200, 0, "drop"); });
+        return;
+    }
+    if (req.method == "GET" && req.path == "/player/") {
+        res.set_content(options.minLatest, "text/plain");
+        Finish(entry, 200, (long long)options.minLatest.size());
+        return;
+    }
+    if (req.method == "GET" && req.path.rfind("/img/", 0) == 0) {
+        const std::string name = req.path.substr(5);
+        std::ifstream in;
+        if (PlainFileName(name) && !options.imgDir.empty())
+            in.open(options.imgDir + "/" + name, std::ios::binary);
+        if (!in) {
+            res.status = 404;
+            Finish(entry, 404, 0);
+            return;
+        }
+        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        res.set_content(body, "application/octet-stream");
+        Finish(entry, 200, (long long)body.size());
+        return;
+    }
+    if (req.method == "POST" && req.path == "/") {
+        Report(req.body);
+        if (!req.body.empty() && static_cast<unsigned char>(req.body[0]) == 50 &&
+            !options.xWait.empty())
+            res.set_header("x-wait", options.xWait);
+        res.set_content("", "text/plain");
+        Finish(entry, 200, 0);
+        return;
+    }
+    res.status = 404;
+    Finish(entry, 404, 0);
+}
+
+// Every body is logged whole (hex) and, when its layout is known, field by field.
+void Server::Impl::Report(const std::string& body)
+{
+    const QByteArray b = QByteArray::fromStdString(body);
+    QJsonObject e;
+    e["size"] = b.size();
+    e["hex"] = QString::fromLatin1(b.toHex());
+    const int kind = b.isEmpty() ? -1 : int(quint8(b[0]));
+    e["kind"] = kind;
+    if (b.size() >= 2)
+        e["version"] = int(quint8(b[1]));
+    auto hex = [&b](int at, int n) { return QString::fromLatin1(b.mid(at, n).toHex()); };
+    if (kind == 50 && b.size() == 26) {
+        e["lid"] = hex(2, 12);
+        e["exam"] = hex(14, 12);
+    } else if ((kind == 110 || kind == 111) && b.size() >= 2 + options.uidLength + 24 + 12) {
+        int at = 2;
+        e["uid"] = hex(at, options.uidLength);
+        at += options.uidLength;
+        e["lid"] = hex(at, 12);
+        e["cid"] = hex(at + 12, 12);
+        at += 24;
+        e["id"] = hex(at, 12);
+        at += 12;
+        QJsonArray items;
+        if (kind == 110) {
+            for (; at + 4 <= b.size(); at += 4) {
+                const qint16 from = qint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
+                const qint16 to = qint16((quint8(b[at + 2]) << 8) | quint8(b[at + 3]));
+                items.append(QJsonArray{from, to});
+            }
+            e["intervals"] = items;
+            e["trailing"] = b.size() - at;
+        } else if (at < b.size()) {
+            e["correct"] = int(quint8(b[at++]));
+            for (; at + 13 <= b.size(); at += 13)
+                items.append(QJsonArray{hex(at, 12), int(quint8(b[at + 12]))});
+            e["answers"] = items;
+            e["trailing"] = b.size() - at;
+        }
+    }
+    Log(reportLog, e);
+}
+
+bool LoadFaults(const QString& path, std::vector<FaultRule>* rules, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    if (pe.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("%1: %2").arg(path, pe.errorString());
+        return false;
+    }
+    const QJsonArray list = doc.isArray() ? doc.array() : doc.object().value("faults").toArray();
+    for (const QJsonValue& v : list) {
+        if (!v.isObject()) {
+            *error = QStringLiteral("%1: every fault must be an object").arg(path);
+            return false;
+        }
+        const QJsonObject o = v.toObject();
+        FaultRule r;
+        r.kind = o.value("kind").toString().toStdString();
+        r.host = o.value("host").toInt(-1);
+        r.path = o.value("path").toString().toStdString();
+        r.scheme = o.value("scheme").toString().toStdString();
+        r.skip = o.value("skip").toInt(0);
+        r.times = o.value("times").toInt(-1);
+        r.status = o.value("status").toInt(0);
+        r.location = o.value("location").toString().toStdString();
+        r.dropAfter = (long long)o.value("drop_after").toDouble(-1);
+        r.stallMs = o.value("stall_ms").toInt(0);
+        r.rate = (long long)o.value("rate").toDouble(0);
+        r.extraBytes = (long long)o.value("extra_bytes").toDouble(0);
+        r.chunked = o.value("chunked").toBool(false);
+        rules->push_back(r);
+    }
+    return true;
+}
+
+Server::Server(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Server::~Server()
+{
+    Stop();
+}
+
+bool Server::Start(QString* error)
+{
+    Impl& d = *impl_;
+    if (!d.options.certFile.empty()) {
+        d.tls = std::make_unique<TlsBackend>(d.options.certFile.c_str(), d.options.keyFile.c_str());
+        if (!d.tls->is_valid()) {
+            *error = QStringLiteral("cannot load the TLS certificate or key");
+            return false;
+        }
+    }
+    if (!d.options.requestLog.empty() &&
+        !(d.requestLog = std::fopen(d.options.requestLog.c_str(), "a"))) {
+        *error = QStringLiteral("cannot open the request log");
+        return false;
+    }
+    if (!d.options.reportLog.empty() &&
+        !(d.reportLog = std::fopen(d.options.reportLog.c_str(), "a"))) {
+        *error = QStringLiteral("cannot open the report log");
+        return false;
+    }
+    auto install = [&d](httplib::Server& s, const std::string& scheme) {
+        auto handler = [&d, scheme](const httplib::Request& req, httplib::Response& res) {
+            d.Handle(req, res, scheme);
+        };
+        s.Get(".*", handler);
+        s.Post(".*", handler);
+        s.set_keep_alive_timeout(1);
+        s.set_payload_max_length(16 * 1024 * 1024);
+    };
+    install(d.plain, "http");
+    if (d.tls)
+        install(*d.tls, "https");
+    d.front.plain = &d.plain;
+    d.front.tls = d.tls.get();
+    // Stalled and throttled answers hold a worker each; keep enough for many at once.
+    d.front.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    d.front.set_socket_options([](socket_t sock) {
+        int on = 1, off = 0;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);  // fails on IPv4: fine
+    });
+    if (d.options.port == 0) {
+        port_ = d.front.bind_to_any_port(d.options.listen);
+        if (port_ <= 0) {
+            *error = QStringLiteral("cannot bind %1").arg(QString::fromStdString(d.options.listen));
+            return false;
+        }
+    } else {
+        if (!d.front.bind_to_port(d.options.listen, d.options.port)) {
+            *error = QStringLiteral("cannot bind %1 port %2")
+                         .arg(QString::fromStdString(d.options.listen))
+                         .arg(d.options.port);
+            return false;
+        }
+        port_ = d.options.port;
+    }
+    d.plain.Attach(d.front.Listening());
+    if (d.tls)
+        d.tls->Attach(d.front.Listening());
+    thread_ = std::thread([&d] { d.front.listen_after_bind(); });
+    return true;
+}
+
+void Server::Stop()
+{
+    Impl& d = *impl_;
+    d.stop.Raise();
+    d.plain.Attach(INVALID_SOCKET);
+    if (d.tls)
+        d.tls->Attach(INVALID_SOCKET);
+    d.front.stop();
+    if (thread_.joinable())
+        thread_.join();
+    if (d.requestLog)
+        std::fclose(d.requestLog);
+    if (d.reportLog)
+        std::fclose(d.reportLog);
+    d.requestLog = d.reportLog = nullptr;
+}
+
+}  // namespace serve
