@@ -239,6 +239,7 @@ CourseOutline BuildOutline(const QString& folder, const QJsonObject& info, const
         e.imgs = PlainNames(ReadArray(o.value(QLatin1String("imgs"))));
         e.segment = segment;
         e.prerequisite = prerequisite;
+        e.dir = folder;
         const int time = ReadInt(o.value(QLatin1String("time")));
         const QJsonArray items = ReadArray(o.value(QLatin1String("items")));
         switch (e.kind) {
@@ -250,7 +251,6 @@ CourseOutline BuildOutline(const QString& folder, const QJsonObject& info, const
                 e.cdn[i] = ReadInt(cdn.at(i));
             }
             e.chapters = ReadChapters(items);
-            e.dir = folder;
             e.duration = time / 1000;
             break;
         }

@@ -62,13 +62,13 @@ struct ContentEntry {
     QStringList imgs;       // further plain picture file names
     int segment = -1;       // index into CourseOutline::segments, -1 at the top level
     int prerequisite = -1;  // index into CourseOutline::entries of the guarding exam, or -1
+    QString dir;            // the course folder (pictures lie in its "data" subfolder)
 
     // media ("vid", "aud")
     bool audio = false;
     int size[2] = {0, 0};   // bytes: [0] standard file, [1] low-complexity file (0: none)
     int cdn[2] = {0, 0};    // server masks, bit i = download server i
     QVector<Chapter> chapters;
-    QString dir;            // the course folder
 
     // text ("txt", "dls"): body with every "/img" replaced by the data folder's path
     QString text;

@@ -1,0 +1,242 @@
+// Course package import.
+#include "library/course_import.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "library/content.h"
+#include "store/database.h"
+
+namespace {
+
+// Course documents are small; anything far larger is not a package of ours.
+constexpr qint64 kMaxDocument = 64 * 1024 * 1024;
+
+struct Package {
+    QByteArray lid, cid;
+    qint64 sync = 0;
+    QString token;
+    QByteArray info, content, group, user;   // compact JSON
+    QStringList media;                       // plain names in media/
+    QStringList pictures;                    // plain names in media/data/
+};
+
+bool ReadDocument(const QString& path, bool wantArray, bool optional, QByteArray& out, QString& error)
+{
+    QFile file(path);
+    if (!file.exists() && optional) {
+        out = wantArray ? QByteArrayLiteral("[]") : QByteArrayLiteral("{}");
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDocument) {
+        error = QStringLiteral("cannot read %1").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    if (parse.error != QJsonParseError::NoError || (wantArray ? !doc.isArray() : !doc.isObject())) {
+        error = QStringLiteral("%1 is not a JSON %2").arg(QFileInfo(path).fileName(),
+                                                          wantArray ? QStringLiteral("array") : QStringLiteral("object"));
+        return false;
+    }
+    out = doc.toJson(QJsonDocument::Compact);
+    return true;
+}
+
+QStringList PlainFiles(const QString& folder, const QRegularExpression& pattern)
+{
+    QStringList names;
+    const QFileInfoList list = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QFileInfo& f : list)
+        // Links could reach outside the package; only real files are taken.
+        if (!f.isSymLink() && f.isFile() && IsPlainFileName(f.fileName()) && pattern.match(f.fileName()).hasMatch())
+            names.append(f.fileName());
+    return names;
+}
+
+bool ReadPackage(const QString& dir, Package& p, QString& error)
+{
+    if (!QFileInfo(dir).isDir()) {
+        error = QStringLiteral("%1 is not a folder").arg(dir);
+        return false;
+    }
+    const QDir d(dir);
+    QByteArray ids;
+    if (!ReadDocument(d.filePath(QStringLiteral("package.json")), false, false, ids, error))
+        return false;
+    const QJsonObject o = ParseObject(ids);
+    p.lid = IdFromText(ReadString(o.value(QLatin1String("lid"))).toLower());
+    p.cid = IdFromText(ReadString(o.value(QLatin1String("cid"))).toLower());
+    if (p.lid.isEmpty() || p.cid.isEmpty()) {
+        error = QStringLiteral("package.json: \"lid\" and \"cid\" must be 24 hexadecimal digits");
+        return false;
+    }
+    const QJsonValue sync = o.value(QLatin1String("sync"));
+    if (!sync.isUndefined() && (!sync.isDouble() || ReadInt(sync) < 0 || sync.toDouble() != ReadInt(sync))) {
+        error = QStringLiteral("package.json: \"sync\" must be a whole number of at least 0");
+        return false;
+    }
+    p.sync = ReadInt(sync);
+
+    QFile tokenFile(d.filePath(QStringLiteral("token")));
+    if (!tokenFile.open(QIODevice::ReadOnly) || tokenFile.size() > 1024) {
+        error = QStringLiteral("cannot read token");
+        return false;
+    }
+    p.token = QString::fromLatin1(tokenFile.readAll()).trimmed().toLower();
+    static const QRegularExpression tokenPattern(QStringLiteral("^[0-9a-f]{32}$"));
+    if (!tokenPattern.match(p.token).hasMatch()) {
+        error = QStringLiteral("token must be 32 hexadecimal digits");
+        return false;
+    }
+    if (!ReadDocument(d.filePath(QStringLiteral("info.json")), false, false, p.info, error)
+        || !ReadDocument(d.filePath(QStringLiteral("content.json")), true, false, p.content, error)
+        || !ReadDocument(d.filePath(QStringLiteral("group.json")), false, true, p.group, error)
+        || !ReadDocument(d.filePath(QStringLiteral("user.json")), false, true, p.user, error))
+        return false;
+
+    static const QRegularExpression mediaPattern(QStringLiteral("^[0-9a-f]{24}L?\\.vexa$"));
+    static const QRegularExpression anyName(QStringLiteral("."));
+    p.media = PlainFiles(d.filePath(QStringLiteral("media")), mediaPattern);
+    p.pictures = PlainFiles(d.filePath(QStringLiteral("media/data")), anyName);
+    return true;
+}
+
+// Copies through a temporary name so a half-copied file never carries the final name.
+bool CopyReplacing(const QString& from, const QString& to)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return false;
+    QFile::remove(to);
+    if (!QFile::rename(part, to)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+bool StoredCourse(const Package& p, bool& exists, qint64& sync, QString& path, QString& error)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT sync, path FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(p.lid);
+    q.addBindValue(p.cid);
+    if (!q.exec()) {
+        error = q.lastError().text();
+        return false;
+    }
+    exists = q.next();
+    if (exists) {
+        sync = q.value(0).toLongLong();
+        path = q.value(1).toString();
+    }
+    return true;
+}
+
+bool WriteRows(const Package& p, const QString& path, QString& error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.transaction()) {
+        error = db.lastError().text();
+        return false;
+    }
+    // The user record holds what the player wrote (passed exams): a refresh keeps it.
+    QSqlQuery g;
+    g.prepare(QStringLiteral("INSERT INTO groups (lid, info, user, token) VALUES (?, ?, ?, ?) "
+                             "ON CONFLICT (lid) DO UPDATE SET info = excluded.info, token = excluded.token"));
+    g.addBindValue(p.lid);
+    g.addBindValue(QString::fromUtf8(p.group));
+    g.addBindValue(QString::fromUtf8(p.user));
+    g.addBindValue(p.token);
+    QSqlQuery c;
+    c.prepare(QStringLiteral("INSERT INTO courses (lid, cid, data, info, path, sync) VALUES (?, ?, ?, ?, ?, ?) "
+                             "ON CONFLICT (lid, cid) DO UPDATE SET data = excluded.data, info = excluded.info, "
+                             "path = excluded.path, sync = excluded.sync"));
+    c.addBindValue(p.lid);
+    c.addBindValue(p.cid);
+    c.addBindValue(p.content);
+    c.addBindValue(QString::fromUtf8(p.info));
+    c.addBindValue(path);
+    c.addBindValue(p.sync);
+    if (!g.exec() || !c.exec()) {
+        error = (g.lastError().isValid() ? g.lastError() : c.lastError()).text();
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ImportResult ImportCourse(const ImportOptions& options)
+{
+    ImportResult r;
+    Package p;
+    if (!ReadPackage(options.packageDir, p, r.message)) {
+        r.message = QStringLiteral("damaged package, nothing changed: ") + r.message;
+        return r;
+    }
+    bool exists = false;
+    qint64 storedSync = 0;
+    QString storedPath;
+    if (!StoredCourse(p, exists, storedSync, storedPath, r.message)) {
+        r.message = QStringLiteral("database error: ") + r.message;
+        return r;
+    }
+    if (exists && storedSync > p.sync && !options.force) {
+        r.message = QStringLiteral("stored course version %1 is newer than the package's %2; nothing changed (--force replaces it)")
+                        .arg(storedSync)
+                        .arg(p.sync);
+        return r;
+    }
+    QString path = options.targetPath;
+    if (path.isEmpty())
+        path = exists && !storedPath.isEmpty() ? storedPath
+                                               : QDir(DataFolder()).filePath(QStringLiteral("courses/%1/%2").arg(IdToText(p.lid), IdToText(p.cid)));
+    path = QDir::cleanPath(QDir(path).absolutePath());
+    r.coursePath = path;
+    if (!QDir().mkpath(DataFolderOf(path))) {
+        r.message = QStringLiteral("cannot create %1").arg(DataFolderOf(path));
+        return r;
+    }
+    const QDir package(options.packageDir);
+    for (const QString& name : p.media) {
+        if (!CopyReplacing(package.filePath(QStringLiteral("media/") + name), QDir(path).filePath(name))) {
+            r.message = QStringLiteral("cannot copy %1 into %2; the database was not changed").arg(name, path);
+            return r;
+        }
+        ++r.copiedFiles;
+    }
+    for (const QString& name : p.pictures) {
+        if (!CopyReplacing(package.filePath(QStringLiteral("media/data/") + name), QDir(DataFolderOf(path)).filePath(name))) {
+            r.message = QStringLiteral("cannot copy picture %1; the database was not changed").arg(name);
+            return r;
+        }
+        ++r.copiedFiles;
+    }
+    if (!WriteRows(p, path, r.message)) {
+        r.message = QStringLiteral("database error, nothing stored: ") + r.message;
+        return r;
+    }
+    r.ok = true;
+    r.message = QStringLiteral("%1 course %2 of group %3 (version %4) in %5, %6 files copied")
+                    .arg(exists ? QStringLiteral("refreshed") : QStringLiteral("imported"), IdToText(p.cid), IdToText(p.lid))
+                    .arg(p.sync)
+                    .arg(path)
+                    .arg(r.copiedFiles);
+    return r;
+}
