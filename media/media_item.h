@@ -9,15 +9,15 @@
 #include <QMetaType>
 #include <QString>
 
-struct MediaVariant {
+struct MediaFileVariant {
     qint64 size = 0;     // bytes of the complete file; 0: this variant does not exist
     int serverMask = 0;  // bit i: download server i holds the file; below 1 counts as server 0
 };
 
 struct MediaItem {
     QByteArray id;        // 12 raw bytes (the entry's identifier)
-    MediaVariant normal;  // the standard file ("size"[0], "cdn"[0])
-    MediaVariant low;     // the low-complexity file ("size"[1], "cdn"[1])
+    MediaFileVariant normal;  // the standard file ("size"[0], "cdn"[0])
+    MediaFileVariant low;     // the low-complexity file ("size"[1], "cdn"[1])
     bool audio = false;   // an audio lesson (no picture expected)
     int duration = 0;     // seconds, as the course content states it
     QString name;         // entry title, for the interface only
@@ -26,7 +26,7 @@ struct MediaItem {
     bool isValid() const { return id.size() == 12; }
     // The low-complexity file is used when asked for and it exists.
     bool useLow(bool vlow) const { return vlow && low.size != 0; }
-    const MediaVariant& variant(bool vlow) const { return useLow(vlow) ? low : normal; }
+    const MediaFileVariant& variant(bool vlow) const { return useLow(vlow) ? low : normal; }
     // File name inside the course folder: 24 lower-case hex digits, "L" for the low variant,
     // ".vexa".
     QString fileName(bool vlow) const
