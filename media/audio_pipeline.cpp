@@ -219,6 +219,11 @@ bool AudioPipeline::Decode(const AVPacket* packet, AVFrame* frame)
 
 void AudioPipeline::FilterAndQueue(AVFrame* frame, Player& player)
 {
+    Filter(frame, [&player](AVFrame* out) { player.Push(out); });
+}
+
+void AudioPipeline::Filter(AVFrame* frame, const std::function<void(AVFrame*)>& sink)
+{
     if (av_buffersrc_add_frame_flags(in_, frame,
                                      AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT) < 0)
         return;
@@ -230,7 +235,7 @@ void AudioPipeline::FilterAndQueue(AVFrame* frame, Player& player)
             av_frame_free(&out);
             return;
         }
-        player.Push(out);
+        sink(out);
     }
 }
 

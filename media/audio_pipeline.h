@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "media/ff_ptr.h"
 #include "store/error.h"
@@ -65,8 +66,10 @@ public:
     // Sends packet and receives one frame into frame. False when either step failed (the
     // packet is then dropped).
     bool Decode(const AVPacket* packet, AVFrame* frame);
-    // Feeds frame to the graph and pushes every frame it delivers to player. A refused frame is
-    // dropped silently.
+    // Feeds frame to the graph and hands every frame it delivers to sink, which takes
+    // ownership. A refused frame is dropped silently.
+    void Filter(AVFrame* frame, const std::function<void(AVFrame*)>& sink);
+    // Filter into the play queue.
     void FilterAndQueue(AVFrame* frame, Player& player);
 
     // Run-time commands; return the FFmpeg result (< 0 on failure).

@@ -151,20 +151,25 @@ bool VideoPipeline::Decode(const AVPacket* packet, AVFrame* frame)
     return avcodec_receive_frame(codec_.get(), frame) >= 0;
 }
 
-ErrorTriple VideoPipeline::FilterAndQueue(AVFrame* frame, Player& player)
+ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
 {
+    out->reset();
     if (av_buffersrc_add_frame_flags(in_, frame,
                                      AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT) < 0)
         return {713, 1, {}};
-    AVFrame* out = av_frame_alloc();
-    if (!out)
-        return {};
-    if (av_buffersink_get_frame(out_, out) < 0) {
-        av_frame_free(&out);
-        return {};
-    }
-    player.Push(out);
+    ff::Frame result(av_frame_alloc());
+    if (result && av_buffersink_get_frame(out_, result.get()) >= 0)
+        *out = std::move(result);
     return {};
+}
+
+ErrorTriple VideoPipeline::FilterAndQueue(AVFrame* frame, Player& player)
+{
+    ff::Frame out;
+    const ErrorTriple e = Filter(frame, &out);
+    if (out)
+        player.Push(out.release());
+    return e;
 }
 
 ErrorTriple VideoPipeline::SendSize(int width, int height)

@@ -36,7 +36,10 @@ public:
 
     // Sends packet and receives one frame into frame; false when either failed.
     bool Decode(const AVPacket* packet, AVFrame* frame);
-    // Feeds frame to the graph and pushes the frame it delivers (if any) to player.
+    // Feeds frame to the graph; the frame it delivers (if any) is stored in *out (replacing
+    // what it held; null when none). 713 (detail 1) when the graph refuses the frame.
+    ErrorTriple Filter(AVFrame* frame, ff::Frame* out);
+    // Filter into the play queue.
     ErrorTriple FilterAndQueue(AVFrame* frame, Player& player);
 
     // Sends "w" then "h" to "vscale": 0, or 702 / 703 with the FFmpeg error.

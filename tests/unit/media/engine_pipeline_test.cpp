@@ -1,0 +1,246 @@
+// Audio and video pipelines: argument strings, output format choice, the frame-dropping rule,
+// and real decodes through both graphs.
+#include "media/audio_pipeline.h"
+#include "media/container.h"
+#include "media/video_pipeline.h"
+#include "support/engine_fixtures.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/pixfmt.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace {
+
+QAudioFormat Preferred(QAudioFormat::SampleType type, int size, int rate = 48000, int channels = 2)
+{
+    QAudioFormat f;
+    f.setSampleRate(rate);
+    f.setChannelCount(channels);
+    f.setSampleType(type);
+    f.setSampleSize(size);
+    f.setByteOrder(QAudioFormat::LittleEndian);
+    f.setCodec(QStringLiteral("audio/pcm"));
+    return f;
+}
+
+TEST(EngineAudioFormat, ChoiceFollowsSettingsAndNormalises)
+{
+    struct Case {
+        const char* name;
+        QAudioFormat::SampleType prefType;
+        int prefSize;
+        int arate, amono;
+        const char* asample;
+        QAudioFormat::SampleType type;
+        int size, rate, channels;
+        const char* sampleName;
+    };
+    const Case cases[] = {
+        {"Int32 on a float device", QAudioFormat::Float, 32, 0, 0, "Int32", QAudioFormat::SignedInt, 32, 48000, 2, "s32"},
+        {"UInt8", QAudioFormat::SignedInt, 16, 0, 0, "UInt8", QAudioFormat::UnSignedInt, 8, 48000, 2, "u8"},
+        {"Auto keeps float", QAudioFormat::Float, 32, 0, 0, "Auto", QAudioFormat::Float, 32, 48000, 2, "flt"},
+        {"Auto with 24-bit signed becomes 16", QAudioFormat::SignedInt, 24, 0, 0, "Auto", QAudioFormat::SignedInt, 16, 48000, 2, "s16"},
+        {"Float on an int device", QAudioFormat::SignedInt, 16, 0, 0, "Float", QAudioFormat::Float, 32, 48000, 2, "flt"},
+        {"Int16", QAudioFormat::Float, 32, 0, 0, "Int16", QAudioFormat::SignedInt, 16, 48000, 2, "s16"},
+        {"names are case-sensitive", QAudioFormat::Float, 32, 0, 0, "int32", QAudioFormat::Float, 32, 48000, 2, "flt"},
+        {"unknown type becomes s16", QAudioFormat::Unknown, 0, 0, 0, "Auto", QAudioFormat::SignedInt, 16, 48000, 2, "s16"},
+        {"arate forces the rate", QAudioFormat::SignedInt, 16, 44100, 0, "Auto", QAudioFormat::SignedInt, 16, 44100, 2, "s16"},
+        {"amono gives one channel", QAudioFormat::SignedInt, 16, 0, 1, "Auto", QAudioFormat::SignedInt, 16, 48000, 1, "s16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AudioOutputChoice choice = ChooseAudioFormat(Preferred(c.prefType, c.prefSize), 2, 44100,
+                                                           c.arate, c.amono, QString::fromLatin1(c.asample));
+        EXPECT_EQ(choice.format.sampleType(), c.type);
+        EXPECT_EQ(choice.format.sampleSize(), c.size);
+        EXPECT_EQ(choice.format.sampleRate(), c.rate);
+        EXPECT_EQ(choice.format.channelCount(), c.channels);
+        EXPECT_EQ(choice.format.codec(), QStringLiteral("audio/pcm"));
+        EXPECT_EQ(choice.sampleName, QString::fromLatin1(c.sampleName));
+    }
+}
+
+TEST(EngineAudioFormat, DeviceWithoutFormatKeepsTheStreamRate)
+{
+    // No sound server: the preferred format is empty; the graph still needs a real rate.
+    const AudioOutputChoice choice = ChooseAudioFormat(QAudioFormat(), 2, 44100, 0, 0, QStringLiteral("Auto"));
+    EXPECT_EQ(choice.format.sampleRate(), 44100);
+    EXPECT_EQ(choice.format.channelCount(), 2);
+    EXPECT_EQ(choice.sampleName, QStringLiteral("s16"));
+}
+
+TEST(EngineFilterArgs, AudioArguments)
+{
+    EXPECT_EQ(AudioInArgs(48000, "fltp", 3, 1, 1000000),
+              QStringLiteral("sample_rate=48000:sample_fmt=fltp:channel_layout=0x3:time_base=1/1000000"));
+    EXPECT_EQ(AudioInArgs(44100, "fltp", 63, 1, 1000000),
+              QStringLiteral("sample_rate=44100:sample_fmt=fltp:channel_layout=0x3f:time_base=1/1000000"));
+    EXPECT_EQ(AudioFormatArgs(48000, QStringLiteral("s32"), 1),
+              QStringLiteral("sample_rates=48000:sample_fmts=s32:channel_layouts=1c"));
+    EXPECT_EQ(QStringLiteral("tempo=%1").arg(FilterNumber(2.0)), QStringLiteral("tempo=2"));
+    EXPECT_EQ(QStringLiteral("volume=%1").arg(FilterNumber(VolumeFactor(1, 0.35))), QStringLiteral("volume=0.7"));
+    EXPECT_EQ(FilterNumber(1.5), QStringLiteral("1.5"));
+    EXPECT_EQ(FilterNumber(0.35), QStringLiteral("0.35"));
+    EXPECT_EQ(FilterNumber(1.0 / 3.0), QStringLiteral("0.333333"));
+}
+
+TEST(EngineFilterArgs, VideoArguments)
+{
+    EXPECT_EQ(ScaleFlags(3), QStringLiteral("neighbor"));
+    EXPECT_EQ(ScaleFlags(2), QStringLiteral("bilinear"));
+    EXPECT_EQ(ScaleFlags(1), QStringLiteral("bicubic"));
+    EXPECT_EQ(ScaleFlags(7), QStringLiteral("bicubic"));
+    EXPECT_EQ(ScaleArgs(640, 640, 2), QStringLiteral("w=640:h=640:force_original_aspect_ratio=decrease:flags=bilinear"));
+    EXPECT_EQ(VideoInArgs(1280, 720, 0, AVRational{1, 1}, AVRational{1, 1000000}),
+              QStringLiteral("width=1280:height=720:pix_fmt=0:sar=1/1:time_base=1/1000000"));
+}
+
+TEST(EngineFrameDropping, KeepsAndDropsByCountSpeedAndQueue)
+{
+    // Frames counted 1, 2, 3 … after a seek at speed 2.0 with a full queue.
+    std::vector<bool> kept;
+    for (int n = 0; n < 6; ++n)
+        kept.push_back(KeepVideoFrame(n, 2.0, 10, false));
+    EXPECT_EQ(kept, (std::vector<bool>{true, true, false, true, false, true}));
+
+    // 1.5: one frame in three is skipped.
+    int dropped = 0;
+    for (int n = 1; n <= 30; ++n)
+        dropped += KeepVideoFrame(n, 1.5, 10, false) ? 0 : 1;
+    EXPECT_EQ(dropped, 10);
+
+    for (int n = 1; n <= 30; ++n)
+        EXPECT_TRUE(KeepVideoFrame(n, 1.0, 4, false)) << n;
+    EXPECT_FALSE(KeepVideoFrame(5, 1.0, 3, false));  // the queue runs dry
+    EXPECT_TRUE(KeepVideoFrame(5, 1.0, 3, true));    // but flushing keeps it
+    EXPECT_TRUE(KeepVideoFrame(0, 1.0, 0, false));   // the first frame always
+    EXPECT_TRUE(KeepVideoFrame(2, 2.0, 0, true));
+}
+
+// Reads packets of one stream from a packed lesson.
+class PackedLesson {
+public:
+    explicit PackedLesson(const QString& path) : stream_(path), reader_(&stream_)
+    {
+        ok_ = stream_.Open() && reader_.Open() == 0;
+    }
+    bool ok() const { return ok_; }
+    ContainerReader& reader() { return reader_; }
+
+private:
+    FileByteStream stream_;
+    ContainerReader reader_;
+    bool ok_ = false;
+};
+
+TEST(EngineAudioPipeline, GraphDeliversTheChosenFormatAndTempo)
+{
+    const QString path = EngineToneLesson();
+    ASSERT_FALSE(path.isEmpty());
+    PackedLesson lesson(path);
+    ASSERT_TRUE(lesson.ok());
+
+    AudioSettings s;
+    s.asample = QStringLiteral("Int32");
+    s.amono = 1;
+    s.arate = 44100;
+    s.speed = 2.0;
+    AudioPipeline audio;
+    const ErrorTriple e = audio.Setup(*lesson.reader().AudioStream(), s);
+    ASSERT_FALSE(e.isError()) << e.code << " " << e.value;
+    EXPECT_EQ(audio.format().channelCount(), 1);
+    EXPECT_EQ(audio.format().sampleRate(), 44100);
+    EXPECT_EQ(audio.sampleName(), QStringLiteral("s32"));
+
+    ff::Packet packet(av_packet_alloc());
+    ff::Frame frame(av_frame_alloc());
+    int64_t samples = 0;
+    bool formatsOk = true;
+    while (lesson.reader().ReadPacket(packet.get()) == 0) {
+        if (audio.Decode(packet.get(), frame.get())) {
+            audio.Filter(frame.get(), [&](AVFrame* out) {
+                formatsOk = formatsOk && out->format == AV_SAMPLE_FMT_S32 && out->sample_rate == 44100
+                            && out->ch_layout.nb_channels == 1 && out->width == 0;
+                samples += out->nb_samples;
+                av_frame_free(&out);
+            });
+        }
+        av_packet_unref(packet.get());
+    }
+    EXPECT_TRUE(formatsOk);
+    // 4 s at twice the speed is 2 s of output (less what the tempo filter still holds).
+    EXPECT_NEAR(double(samples) / 44100.0, 2.0, 0.1);
+    EXPECT_GE(audio.SendTempo(1.5), 0);
+    EXPECT_GE(audio.SendVolume(0.7), 0);
+}
+
+TEST(EngineVideoPipeline, PainterGraphFitsTheSurfaceAndFollowsSizeCommands)
+{
+    const QString path = EngineVideoLesson();
+    ASSERT_FALSE(path.isEmpty());
+    PackedLesson lesson(path);
+    ASSERT_TRUE(lesson.ok());
+    ASSERT_NE(lesson.reader().VideoStream(), nullptr);
+
+    VideoPipeline video;
+    const ErrorTriple e = video.Setup(*lesson.reader().VideoStream(), false, 640, 640, 1);
+    ASSERT_FALSE(e.isError()) << e.code << " " << e.value;
+    EXPECT_EQ(video.pictureWidth(), 1280);
+    EXPECT_EQ(video.pictureHeight(), 720);
+
+    ff::Packet packet(av_packet_alloc());
+    ff::Frame frame(av_frame_alloc());
+    std::vector<std::pair<int, int>> sizes;
+    int frames = 0;
+    while (frames < 20 && lesson.reader().ReadPacket(packet.get()) == 0) {
+        if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get())) {
+            ff::Frame out;
+            ASSERT_FALSE(video.Filter(frame.get(), &out).isError());
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->format, AV_PIX_FMT_RGB32);
+            EXPECT_GE(out->linesize[0], out->width * 4);
+            sizes.emplace_back(out->width, out->height);
+            if (++frames == 10) {
+                ASSERT_FALSE(video.SendSize(320, 320).isError());
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    ASSERT_EQ(frames, 20);
+    EXPECT_EQ(sizes.front(), std::make_pair(640, 360));
+    EXPECT_EQ(sizes[9], std::make_pair(640, 360));
+    EXPECT_EQ(sizes.back(), std::make_pair(320, 180));
+}
+
+TEST(EngineVideoPipeline, GpuGraphPassesTheDecoderFormat)
+{
+    const QString path = EngineVideoLesson();
+    ASSERT_FALSE(path.isEmpty());
+    PackedLesson lesson(path);
+    ASSERT_TRUE(lesson.ok());
+
+    VideoPipeline video;
+    ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), true, 640, 640, 3).isError());
+    ff::Packet packet(av_packet_alloc());
+    ff::Frame frame(av_frame_alloc());
+    int frames = 0;
+    while (frames < 3 && lesson.reader().ReadPacket(packet.get()) == 0) {
+        if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get())) {
+            ff::Frame out;
+            ASSERT_FALSE(video.Filter(frame.get(), &out).isError());
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->format, AV_PIX_FMT_YUV420P);
+            EXPECT_EQ(out->width, 1280);
+            EXPECT_EQ(out->height, 720);
+            ++frames;
+        }
+        av_packet_unref(packet.get());
+    }
+    EXPECT_EQ(frames, 3);
+}
+
+}  // namespace
