@@ -1,10 +1,7 @@
 #include "downloads/download_list.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScroller>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -20,6 +17,7 @@
 #include "library/content.h"
 #include "platform/desktop.h"
 #include "store/settings.h"
+#include "view/help_site.h"
 #include "view/icon_button.h"
 #include "view/progress_ring.h"
 
@@ -116,38 +114,24 @@ void WDownload::SetResult(int result_, int detail)
 // ---------------------------------------------------------------------------------------------
 
 SDownloads::SDownloads(QWidget* parent)
-    : QWidget(parent), query_(QSqlDatabase::database()), clock_([] { return QDateTime::currentDateTime(); })
+    : WPane(parent),
+      query_(QSqlDatabase::database()),
+      clock_([] { return QDateTime::currentDateTime(); }),
+      domain_(QString::fromUtf8(BuildConfig::downloadDomain))
 {
-    hide();
-    // The help site follows the language of this run; a language change waits for a restart.
-    const QString language = gSettings ? gSettings->plang : QString();
-    helpSite_ = QString::fromUtf8(BuildConfig::publisherHost) + QLatin1Char('/') + language.left(2).toLower();
     play_ = QIcon(QStringLiteral(":/img/play.svg"));
     pause_ = QIcon(QStringLiteral(":/img/pause.svg"));
     playOn_ = QIcon(QStringLiteral(":/img/play_on.svg"));
     pauseOn_ = QIcon(QStringLiteral(":/img/pause_on.svg"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    SetTitle(tr("Download List"));
     BuildHeader();
-    layout->addWidget(header_);
 
+    // The notices sit between the header and the scrolling list.
     offNotice_ = MakeNotice(tr("Downloads Off."), QStringLiteral("offNotice"));
     emptyNotice_ = MakeNotice(tr("Downloads Empty."), QStringLiteral("emptyNotice"));
-    layout->addWidget(offNotice_);
-    layout->addWidget(emptyNotice_);
+    layout_->insertWidget(layout_->indexOf(head_) + 1, offNotice_);
+    layout_->insertWidget(layout_->indexOf(head_) + 2, emptyNotice_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
-    QScrollerProperties props = QScroller::scroller(scroll->viewport())->scrollerProperties();
-    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
-    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
-    QScroller::scroller(scroll->viewport())->setScrollerProperties(props);
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(15, 15, 15, 15);
@@ -158,8 +142,7 @@ SDownloads::SDownloads(QWidget* parent)
     list_->setSpacing(15);
     bodyLayout->addWidget(container);
     bodyLayout->addStretch();
-    scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
+    SetContent(body);
 
     if (query_.exec(QStringLiteral("SELECT * FROM downloads"))) {
         const QSqlRecord rec = query_.record();
@@ -191,44 +174,24 @@ SDownloads::~SDownloads()
 
 void SDownloads::BuildHeader()
 {
-    header_ = new QFrame(this);
-    header_->setObjectName(QStringLiteral("SHead"));
-    auto* headLayout = new QVBoxLayout(header_);
-    headLayout->setContentsMargins(10, 14, 10, 16);
-    auto* row = new QWidget(header_);
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    const bool ltr = gSettings && gSettings->ltr;
-    back_ = new BButton(ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"), 18, 30, 0, 0, row);
-    back_->setObjectName(QStringLiteral("back"));
-    connect(back_, &QPushButton::clicked, this, &SDownloads::Back);
-    rowLayout->addWidget(back_);
-    rowLayout->addSpacing(3);
-    title_ = new QLabel(tr("Download List"), row);
-    title_->setContentsMargins(0, 0, 0, 0);
-    rowLayout->addWidget(title_);
-    rowLayout->addStretch();
-
-    resetErrors_ = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), 18, 30, 0, 0, row);
+    resetErrors_ = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), 18, 30);
     resetErrors_->setObjectName(QStringLiteral("resetErrors"));
     resetErrors_->hide();
     connect(resetErrors_, &QPushButton::clicked, this, &SDownloads::ResetErrors);
-    rowLayout->addWidget(resetErrors_);
+    AddHeadButton(resetErrors_);
 
-    pauseDownload_ = new BButton(QStringLiteral("pause"), tr("Pause/Download"), 18, 30, 0, 0, row);
+    pauseDownload_ = new BButton(QStringLiteral("pause"), tr("Pause/Download"), 18, 30);
     pauseDownload_->setObjectName(QStringLiteral("pauseDownload"));
     pauseDownload_->hide();
     connect(pauseDownload_, &QPushButton::clicked, this, [this] { SetPaused(!paused_, QByteArray()); });
-    rowLayout->addWidget(pauseDownload_);
+    AddHeadButton(pauseDownload_);
 
-    help_ = new BButton(QStringLiteral("help"), tr("Downloads Help"), 18, 30, 0, 0, row);
+    help_ = new BButton(QStringLiteral("help"), tr("Downloads Help"), 18, 30);
     help_->setObjectName(QStringLiteral("downloadsHelp"));
-    connect(help_, &QPushButton::clicked, this, [this] {
-        platform::OpenUrl(QUrl(QStringLiteral("https://") + helpSite_ + QStringLiteral("/player/help/downloads")));
+    connect(help_, &QPushButton::clicked, this, [] {
+        platform::OpenUrl(QUrl(QStringLiteral("https://") + view::HelpSite() + QStringLiteral("/player/help/downloads")));
     });
-    rowLayout->addWidget(help_);
-    headLayout->addWidget(row);
+    AddHeadButton(help_);
 }
 
 WDownload* SDownloads::AddRow(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
@@ -387,7 +350,7 @@ void SDownloads::StartJob(WDownload* row)
         return;
     }
     const QString file = MediaFileName(row->mid, row->low);
-    const QString urlTemplate = QStringLiteral("http%1://dl%2.") + QString::fromUtf8(BuildConfig::downloadDomain)
+    const QString urlTemplate = QStringLiteral("http%1://dl%2.") + domain_
         + QLatin1Char('/') + QString::fromLatin1(row->lid.toHex()) + QLatin1Char('/') + token + QLatin1Char('/')
         + QString::fromLatin1(row->cid.toHex()) + QLatin1Char('/') + file;
     worker_->Post(row->id, urlTemplate, folder + QLatin1Char('/') + file, row->size);

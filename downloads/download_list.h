@@ -19,9 +19,10 @@
 #include <functional>
 #include <memory>
 
+#include "library/pane.h"
+
 class BButton;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class SDownloader;
 class WLoad;
@@ -55,7 +56,7 @@ Q_SIGNALS:
     void DeleteClicked(WDownload* row);
 };
 
-class SDownloads : public QWidget {
+class SDownloads : public WPane {
     Q_OBJECT
 public:
     // Reads the queue from the open database, starts the worker thread and prepares the window
@@ -87,10 +88,9 @@ public:
 
     // The clock the window is evaluated against (local time); tests pin it.
     void SetClockForTest(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-
-Q_SIGNALS:
-    // The header's back button: the sidebar returns to the course list.
-    void Back();
+    // The download servers' domain ("host[:port]"); the build's value unless a test points it
+    // at its own server.
+    void SetDownloadDomainForTest(const QString& domain) { domain_ = domain; }
 
 private:
     void BuildHeader();
@@ -112,12 +112,9 @@ private:
     QSqlQuery query_;
     std::unique_ptr<SDownloader> worker_;
     std::function<QDateTime()> clock_;
-    QString helpSite_;
+    QString domain_;
     QIcon play_, pause_, playOn_, pauseOn_;
 
-    QLabel* title_;
-    QWidget* header_;
-    BButton* back_;
     BButton* resetErrors_;
     BButton* pauseDownload_;
     BButton* help_;

@@ -1,0 +1,293 @@
+// The scheduled download queue against a real HTTP server on loopback and a real database:
+// files arrive whole across broken transfers, redirects and restarts; failures stay on their
+// row; stopping keeps what is on disk.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+#include "downloads/download_list.h"
+#include "downloads/scheduled_downloader.h"
+#include "support/downloads_server.h"
+#include "support/temp_store.h"
+
+namespace {
+
+const char kToken[] = "0123456789abcdef0123456789abcdef";
+
+QByteArray Id(char tag)
+{
+    return QByteArray(11, '\x5a') + tag;
+}
+
+std::string Payload(int size, int seed)
+{
+    std::string bytes(size_t(size), '\0');
+    quint32 x = quint32(seed) * 2654435761u + 1;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    return bytes;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class ScheduledDownload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(store_.ok());
+        ASSERT_TRUE(folder_.isValid());
+        QSqlQuery q;
+        q.prepare("INSERT INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', ?)");
+        q.addBindValue(lid_);
+        q.addBindValue(QString::fromLatin1(kToken));
+        ASSERT_TRUE(q.exec());
+        q.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)");
+        q.addBindValue(lid_);
+        q.addBindValue(cid_);
+        q.addBindValue(folder_.path());
+        ASSERT_TRUE(q.exec());
+    }
+    void TearDown() override { list_.reset(); }
+
+    std::string UrlPath(const QByteArray& mid) const
+    {
+        return "/" + lid_.toHex().toStdString() + "/" + kToken + "/" + cid_.toHex().toStdString() + "/"
+            + mid.toHex().toStdString() + ".vexa";
+    }
+    QString FilePath(const QByteArray& mid) const { return folder_.filePath(QString::fromLatin1(mid.toHex()) + ".vexa"); }
+    QByteArray FileBytes(const QByteArray& mid) const
+    {
+        QFile f(FilePath(mid));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    qint64 FileSize(const QByteArray& mid) const { return QFileInfo(FilePath(mid)).size(); }
+
+    // Queues a file directly in the table, as a previous run would have left it.
+    void Queue(const QByteArray& mid, int size, const QByteArray& cid = QByteArray())
+    {
+        QSqlQuery q;
+        q.prepare("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, 0, ?, ?)");
+        q.addBindValue(lid_);
+        q.addBindValue(cid.isEmpty() ? cid_ : cid);
+        q.addBindValue(mid);
+        q.addBindValue(size);
+        q.addBindValue(QStringLiteral("lesson ") + QString::fromLatin1(mid.toHex().right(2)));
+        ASSERT_TRUE(q.exec());
+    }
+    int TableRows() const
+    {
+        QSqlQuery q("SELECT COUNT(*) FROM downloads");
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    // Builds the pane with the window 01:00-05:00 open (the clock says 03:00).
+    SDownloads& Open()
+    {
+        list_ = std::make_unique<SDownloads>();
+        list_->SetDownloadDomainForTest(QString::fromStdString(server_.domain()));
+        list_->SetClockForTest([] { return QDateTime(QDate(2026, 3, 10), QTime(3, 0)); });
+        list_->Worker()->SetRetryDelayForTest(20);
+        list_->SetWindow(1, 5);
+        return *list_;
+    }
+    WDownload* Row(const QByteArray& mid) const
+    {
+        for (WDownload* row : list_->Rows())
+            if (row->mid == mid)
+                return row;
+        return nullptr;
+    }
+
+    TempStore store_;
+    QTemporaryDir folder_;
+    DownloadsServer server_;
+    QByteArray lid_ = Id('L'), cid_ = Id('C');
+    std::unique_ptr<SDownloads> list_;
+};
+
+TEST_F(ScheduledDownload, FileArrivesWholeAcrossBreakRedirectAndRestart)
+{
+    const QByteArray mid = Id(1);
+    const std::string payload = Payload(200000, 1);
+    server_.serve(UrlPath(mid), payload);
+    server_.pushFault({0, 50000, -1});   // the first transfer breaks after 50000 bytes
+    server_.pushFault({302, -1, -1});    // the retry is sent to host 2
+    server_.pushFault({400, -1, -1});    // which asks for the file over again
+    Queue(mid, int(payload.size()));
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
+    EXPECT_EQ(TableRows(), 0);
+
+    // The https retry after the break meets a plain server and fails before any request; the
+    // logged ones show host, retry count, format and the local length at each request.
+    struct Expect { int host, r, f; long long bytes; };
+    const Expect expected[] = {{0, 0, 3, 0}, {0, 2, 3, 50000}, {2, 0, 3, 50000}, {0, 0, 0, 0}};
+    const auto log = server_.log();
+    ASSERT_EQ(log.size(), std::size(expected));
+    for (size_t i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log[i].path, UrlPath(mid));
+        EXPECT_EQ(log[i].host, expected[i].host);
+        EXPECT_EQ(log[i].param("r"), expected[i].r);
+        EXPECT_EQ(log[i].param("f"), expected[i].f);
+        EXPECT_EQ(log[i].param("v"), 33);
+        EXPECT_EQ(log[i].bytes(), expected[i].bytes);
+    }
+}
+
+TEST_F(ScheduledDownload, NotFoundFailsTheRowWithoutTooltipAndTheQueueGoesOn)
+{
+    const QByteArray missing = Id(1), present = Id(2);
+    const std::string payload = Payload(70000, 2);
+    server_.serve(UrlPath(present), payload);
+    Queue(missing, 1000);
+    Queue(present, int(payload.size()));
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().size() == 1 && !list.Worker()->Busy(); }));
+    WDownload* failed = Row(missing);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->result, 404);
+    ASSERT_NE(failed->error, nullptr);
+    EXPECT_TRUE(failed->error->isVisibleTo(failed));
+    EXPECT_TRUE(failed->error->toolTip().isEmpty());
+    EXPECT_TRUE(list.findChild<QPushButton*>("resetErrors")->isVisibleTo(&list));
+    EXPECT_EQ(FileBytes(present), QByteArray::fromStdString(payload));
+
+    // Every remaining row has failed: nothing starts until the errors are reset.
+    const size_t requests = server_.log().size();
+    list.StartNext();
+    EXPECT_FALSE(list.Worker()->Busy());
+    EXPECT_EQ(server_.log().size(), requests);
+
+    const std::string late = Payload(1000, 3);
+    server_.serve(UrlPath(missing), late);
+    list.findChild<QPushButton*>("resetErrors")->click();
+    EXPECT_FALSE(list.findChild<QPushButton*>("resetErrors")->isVisibleTo(&list));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    EXPECT_EQ(FileBytes(missing), QByteArray::fromStdString(late));
+}
+
+TEST_F(ScheduledDownload, SwitchingTheWindowOffKeepsThePartialFileAndTheRow)
+{
+    const QByteArray mid = Id(1);
+    const std::string payload = Payload(200000, 4);
+    server_.serve(UrlPath(mid), payload);
+    server_.pushFault({0, -1, 30000});   // 30000 bytes, then the answer stalls
+    Queue(mid, int(payload.size()));
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }));
+    list.SetWindow(-1, 0);
+    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy(); }));
+    QCoreApplication::processEvents();  // the end report
+
+    EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload.substr(0, 30000)));
+    ASSERT_EQ(list.Rows().size(), 1);
+    EXPECT_LE(list.Rows()[0]->result, 0);  // still waiting, not failed
+    EXPECT_EQ(list.Rows()[0]->percent->text(), "15%");
+    EXPECT_EQ(TableRows(), 1);
+    EXPECT_TRUE(list.findChild<QLabel*>("offNotice")->isVisibleTo(&list));
+    EXPECT_FALSE(list.findChild<QPushButton*>("pauseDownload")->isVisibleTo(&list));
+}
+
+TEST_F(ScheduledDownload, PlayingTheFileBeingFetchedWaitsForTheWorkerThenResumes)
+{
+    const QByteArray mid = Id(1);
+    const std::string payload = Payload(120000, 5);
+    server_.serve(UrlPath(mid), payload);
+    server_.pushFault({0, -1, 30000});
+    Queue(mid, int(payload.size()));
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }));
+    ASSERT_TRUE(list.Worker()->Busy());
+    list.SetPaused(true, mid);
+    // Returned only once the worker let go of the file.
+    EXPECT_FALSE(list.Worker()->Busy());
+    EXPECT_EQ(FileSize(mid), 30000);
+
+    // Playback stopped: the row continues from its local length.
+    list.SetPaused(false, QByteArray());
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
+    EXPECT_EQ(server_.log().back().bytes(), 30000);
+}
+
+TEST_F(ScheduledDownload, DeletingTheCurrentRowStopsItAndTheNextRowStarts)
+{
+    const QByteArray first = Id(1), second = Id(2);
+    const std::string a = Payload(100000, 6), b = Payload(40000, 7);
+    server_.serve(UrlPath(first), a);
+    server_.serve(UrlPath(second), b);
+    server_.pushFault({0, -1, 30000}, UrlPath(first));
+    Queue(first, int(a.size()));
+    Queue(second, int(b.size()));
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return FileSize(first) >= 30000; }));
+    Row(first)->findChild<QPushButton*>("delete")->click();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    EXPECT_EQ(FileBytes(second), QByteArray::fromStdString(b));
+    EXPECT_EQ(FileSize(first), 30000);  // a deleted row's file stays on disk
+    EXPECT_EQ(TableRows(), 0);
+}
+
+TEST_F(ScheduledDownload, CompleteFileLeavesTheListWithoutARequest)
+{
+    const QByteArray mid = Id(1);
+    QFile f(FilePath(mid));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(5000, 'x'));
+    f.close();
+    Queue(mid, 5000);
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    EXPECT_TRUE(server_.log().empty());
+    EXPECT_EQ(TableRows(), 0);
+}
+
+TEST_F(ScheduledDownload, RowOfARemovedCourseFailsWithoutTouchingAnyFile)
+{
+    const QByteArray mid = Id(1);
+    Queue(mid, 5000, Id('X'));  // no such course
+
+    SDownloads& list = Open();
+    ASSERT_EQ(list.Rows().size(), 1);
+    WDownload* row = list.Rows()[0];
+    EXPECT_EQ(row->result, 2);
+    ASSERT_NE(row->error, nullptr);
+    EXPECT_EQ(row->error->toolTip(), "File Open 0.");
+    EXPECT_FALSE(list.Worker()->Busy());
+    EXPECT_TRUE(QDir(folder_.path()).isEmpty());
+    EXPECT_TRUE(server_.log().empty());
+}
+
+}  // namespace
