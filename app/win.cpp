@@ -1,0 +1,535 @@
+#include "app/win.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QTimerEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "app/dialog.h"
+#include "app/theme.h"
+#include "downloads/download_list.h"
+#include "exam/exam_screen.h"
+#include "library/outline.h"
+#include "library/sidebar.h"
+#include "library/text_viewer.h"
+#include "media/decoder.h"
+#include "platform/media_keys.h"
+#include "platform/power.h"
+#include "platform/window_system.h"
+#include "server/error_overlay.h"
+#include "server/help_links.h"
+#include "server/update_check.h"
+#include "server/upload.h"
+#include "store/database.h"
+#include "store/settings.h"
+#include "view/control_bar.h"
+#include "view/help_site.h"
+#include "view/player_screen.h"
+#include "view/title_bar.h"
+#include "view/volume_control.h"
+
+#if __has_include("settings/settings_pane.h")
+#include "settings/settings_pane.h"
+#define LUMBO_HAVE_SETTINGS_PANE 1
+#endif
+
+namespace {
+
+QSize DevicePixels(const QSize& size)
+{
+    const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+    return QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio)));
+}
+
+}  // namespace
+
+Win::Win() : QFrame(nullptr), appUrl(AppUrl())
+{
+    // Window options.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setWindowModality(Qt::NonModal);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setFocusPolicy(Qt::ClickFocus);
+    setLayoutDirection(Qt::LeftToRight);
+    setMinimumSize(352, 198);
+    resize(900, 600);
+
+    BuildElideMetrics();
+
+    grid = new QGridLayout(this);
+    grid->setSpacing(1);
+    grid->setContentsMargins(1, 1, 1, 1);
+
+    screen = new WMain(this);
+    grid->addWidget(screen, 0, 0);
+
+    sidebar = new WSide(this);
+    ChooseLayout();
+
+    sizeGrip = new QSizeGrip(this);
+    sizeGrip->setFixedSize(16, 16);
+
+    show();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+
+    BuildIconCache();
+
+    // Second construction steps: the sidebar's panes, then the player screen's overlays.
+    downloads = new SDownloads;
+    QWidget* settingsPane = nullptr;
+#ifdef LUMBO_HAVE_SETTINGS_PANE
+    settingsPane = new SSettings(downloads);
+#endif
+    sidebar->Init(downloads, settingsPane);
+    textView = new MText;
+    examView = new MExam;
+    screen->AttachTextOverlay(textView);
+    screen->AttachExamOverlay(examView);
+    screen->Build();
+    view::SetHelpSite(HelpSite());
+
+    decoder = new Decoder(this);
+    qRegisterMetaType<MediaItem>("MediaItem");
+    qRegisterMetaType<ContentEntry>("ContentEntry");
+    WireDecoder();
+
+    const QSize surface = DevicePixels(screen->size());
+    decoder->SetSize(surface.width(), surface.height());
+
+    screen->installEventFilter(this);
+    screen->setAttribute(Qt::WA_Hover);
+
+    WireControls();
+    WireSidebar();
+
+    // Server exchanges: the shared client, stored reports, the update check.
+    ConfigureClient(&client);
+    uploads = new UploadQueue(&client, appUrl, this);
+    ResendStored();
+    StartUpdateCheck(&client, appUrl, [this](int code) {
+        screen->ShowError(code, 0, QString());
+        if (code == 550) {
+            sidebar->hide();
+            screen->SetSidebarShown(false);
+        }
+    });
+
+    // The media play/pause key: MPRIS for desktops that route media keys, an X grab otherwise.
+    mediaKeys = new MediaKeys(this);
+    connect(mediaKeys, &MediaKeys::PlayPause, this, [this] {
+        if (Play(-1))
+            platform::Activate(this);
+    });
+    connect(mediaKeys, &MediaKeys::Play, this, [this] {
+        if (Play(1))
+            platform::Activate(this);
+    });
+    connect(mediaKeys, &MediaKeys::Pause, this, [this] { Play(0); });
+    connect(mediaKeys, &MediaKeys::Raise, this, [this] { platform::Activate(this); });
+    mediaKeys->Claim();
+
+    power = new PowerRequest(this);
+    UpdatePowerRequest();
+
+    startTimer(1000, Qt::CoarseTimer);
+    setCursor(Qt::ArrowCursor);
+}
+
+Win::~Win()
+{
+    // The decoder's thread must be gone before its signals' receivers are.
+    if (decoder)
+        decoder->Stop(true);
+}
+
+void Win::SetAppUrl(const QString& url)
+{
+    appUrl = url;
+    delete uploads;
+    uploads = new UploadQueue(&client, appUrl, this);
+    uploads->SetCourse(lid, cid);
+}
+
+// decoder → player screen, control bar and this controller
+void Win::WireDecoder()
+{
+    connect(decoder, &Decoder::Paint, screen, &WMain::ShowFrame);
+    connect(decoder, &Decoder::Loading, screen, &WMain::ShowLoading);
+    connect(decoder, &Decoder::Error, this, [this](int code, int detail, const QString& text) {
+        StopItem(false, false);
+        ShowSidebar();
+        screen->ShowError(code, detail, text);
+    });
+    connect(decoder, &Decoder::Started, this, [this](const MediaItem& item, int width, int height) {
+        QList<ChapterMark> chapters;
+        if (currentMedia && currentMedia->entry.id == item.id)
+            for (const Chapter& c : currentMedia->entry.chapters)
+                chapters.append({c.start, c.name});
+        screen->ShowItem(item, width, height, chapters);
+        mediaKeys->SetTitle(item.name);
+        UpdatePowerRequest();
+    });
+    connect(decoder, &Decoder::Downloading, screen->Foot(), &WFoot::SetLoaded);
+    connect(decoder, &Decoder::Playing, this, &Win::Position);
+}
+
+// title bar, control bar and error overlay → playback and window operations
+void Win::WireControls()
+{
+    WHead* head = screen->Head();
+    connect(head, &WHead::PinClicked, this, &Win::TogglePin);
+    connect(head, &WHead::MinimizeClicked, this, &QWidget::showMinimized);
+    connect(head, &WHead::MaximizeClicked, this, &QWidget::showMaximized);
+    connect(head, &WHead::CloseClicked, this, &QWidget::close);
+    connect(head, &WHead::NormalizeClicked, this, &QWidget::showNormal);
+    connect(head, &WHead::FullScreenClicked, this, &QWidget::showFullScreen);
+
+    WFoot* foot = screen->Foot();
+    connect(foot, &WFoot::PlayPauseClicked, this, [this] { Play(-1); });
+    connect(foot, &WFoot::SeekRequested, this, [this](int second) { decoder->Seek(second, 0); });
+    connect(foot, &WFoot::VolumeChanged, this, &Win::Volume);
+    connect(foot, &WFoot::RateChanged, this, &Win::Rate);
+    connect(foot, &WFoot::SidebarClicked, this, &Win::ToggleSidebar);
+    connect(screen->SideButton(), &QAbstractButton::clicked, this, &Win::ToggleSidebar);
+    // Setting the sliders after their handlers are connected runs the handlers once for stored
+    // values other than the defaults (and tells the decoder the volume in any case).
+    foot->Gain()->Slider()->setValue(gSettings->pgain);
+    decoder->SetGain(gSettings->pgain / 100.0);
+    foot->Rate()->Slider()->setValue(gSettings->prate);
+
+    MError* error = screen->Error();
+    connect(error, &MError::RetryClicked, this, [this] { Open(currentMedia); });
+    connect(error, &MError::RedownloadClicked, this, [this] {
+        WContent* media = currentMedia;
+        RemoveFiles(media);
+        Open(media);
+    });
+    connect(error, &MError::GoToExamClicked, this, [this] { Open(currentExam); });
+    connect(error, &MError::SupportClicked, this, [this] { links::Open(links::CourseSupport(lid, cid)); });
+
+    // exam screen → server exchanges and the outline
+    ExamLinks examLinks;
+    examLinks.askWait = [this](const QByteArray& examId, ExamLinks::WaitAnswer done) {
+        AskExamWait(examId, [done](int error, int wait) { done(error, wait); });
+    };
+    examLinks.upload = [this](int kind, const QByteArray& payload) { Upload(kind, payload, false); };
+    examView->SetLinks(examLinks);
+    connect(examView, &MExam::Passed, this, &Win::ExamPassed);
+    connect(screen, &WMain::PictureFolderChanged, examView, &MExam::SetDataFolder);
+}
+
+// sidebar → this controller and the download list
+void Win::WireSidebar()
+{
+    connect(sidebar, &WSide::CourseRequested, this, &Win::Course);
+    connect(sidebar, &WSide::OpenRequested, this, &Win::Open);
+    connect(sidebar, &WSide::CloseCourseRequested, this, &Win::CloseCourse);
+    connect(sidebar, &WSide::IdleRequested, this, [this] {
+        StopItem(false, false);
+        screen->ShowIdle();
+    });
+    connect(sidebar, &WSide::DownloadRequested, this,
+            [this](const QByteArray& id, bool low, qint64 size, const QString& name) {
+                downloads->Add(lid, cid, id, low, qint32(size), name);
+            });
+    connect(sidebar, &WSide::DeleteRequested, this, [this](WMedia* entry) { RemoveFiles(entry); });
+    connect(sidebar, &WSide::DatabaseError, this, [this](const QSqlError& error) { DbError(error, this); });
+}
+
+bool Win::Play(int mode)
+{
+    if (!decoder)
+        return false;
+    screen->ShowControls(true);
+    playing = decoder->SetPlaying(mode);
+    screen->Foot()->SetPlayIcon(playing);
+    mediaKeys->SetPlaying(playing);
+    UpdatePowerRequest();
+    return playing;
+}
+
+void Win::UpdatePowerRequest()
+{
+    if (!power)
+        return;
+    const bool video = playing && current && current->entry.isMedia() && !current->entry.audio;
+    // While a video plays the display must stay on; otherwise (paused, idle, audio) only the
+    // system must stay awake.
+    power->Set(video ? PowerRequest::Mode::KeepDisplay : PowerRequest::Mode::KeepSystem);
+}
+
+void Win::Rate(int value)
+{
+    gSettings->prate = value;
+    const double speed = (value + 5) / 10.0;
+    decoder->SetRate(speed);
+    screen->Foot()->Rate()->SetText(WRate::SpeedText(value));
+    if (!gSettings->pratea && value > 5) {
+        auto* dialog = new WDialog(this);
+        dialog->AddButton(tr("Understand"), [] {
+            gSettings->pratea = true;
+            gSettings->Save(QStringLiteral("pratea"), 1);
+        });
+        dialog->SetText(tr("Rate Computation."), true);
+    }
+}
+
+void Win::Volume(int value)
+{
+    gSettings->pgain = value;
+    decoder->SetGain(value / 100.0);
+}
+
+bool Win::DbError(const QSqlError& error, QWidget* parent)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    auto* dialog = new WDialog(parent);
+    dialog->AddButton(tr("Reset APP"), [] { ResetDatabase(); });
+    QString text = error.databaseText();
+    if (!error.driverText().isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + error.driverText();
+    dialog->SetText(QStringLiteral("<div>") + tr("DB %1 Error.").arg(int(error.type())) + QStringLiteral("</div></div>")
+                        + text.toHtmlEscaped() + QStringLiteral("</div>"),
+                    true);
+    return true;
+}
+
+void Win::Upload(int kind, const QByteArray& payload, bool storeOnly)
+{
+    uploads->Upload(quint8(kind), payload, storeOnly);
+}
+
+void Win::ResendStored()
+{
+    uploads->ResendStored();
+}
+
+void Win::AskExamWait(const QByteArray& examId, std::function<void(int, int)> callback)
+{
+    uploads->AskExamWait(examId, std::move(callback));
+}
+
+void Win::ChooseLayout()
+{
+    const int value = width() <= 650 ? 1 : 0;
+    if (value == narrow)
+        return;
+    narrow = value;
+    screen->SetSidebarVertical(narrow == 1);
+    grid->removeWidget(sidebar);
+    if (narrow == 0) {
+        sidebar->setFixedWidth(350);
+        grid->addWidget(sidebar, 0, 1);
+    } else {
+        sidebar->setMinimumWidth(QWIDGETSIZE_MAX);
+        sidebar->setMaximumWidth(QWIDGETSIZE_MAX);
+        sidebar->setMinimumWidth(0);
+        grid->addWidget(sidebar, 1, 0);
+    }
+}
+
+void Win::ShowSidebar()
+{
+    sidebar->show();
+    screen->SetSidebarShown(true);
+}
+
+void Win::ToggleSidebar()
+{
+    sidebar->setVisible(sidebar->isHidden());
+    screen->SetSidebarShown(!sidebar->isHidden());
+}
+
+void Win::TogglePin()
+{
+    pinned = !pinned;
+    platform::SetTopmost(this, pinned);
+    screen->Head()->SetPinned(pinned);
+}
+
+void Win::ToggleFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void Win::StepSlider(int delta, bool rate)
+{
+    QSlider* slider = rate ? static_cast<QSlider*>(screen->Foot()->Rate()->Slider())
+                           : static_cast<QSlider*>(screen->Foot()->Gain()->Slider());
+    slider->setValue(qBound(slider->minimum(), slider->value() + delta, slider->maximum()));
+}
+
+void Win::SeekBy(int seconds)
+{
+    decoder->Seek(lastSecond + seconds, seconds < 0 ? 1 : 16);
+}
+
+bool Win::KeyPress(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaTogglePlayPause:
+        Play(-1);
+        return true;
+    case Qt::Key_BracketLeft:
+        StepSlider(-1, true);
+        return true;
+    case Qt::Key_BracketRight:
+        StepSlider(1, true);
+        return true;
+    case Qt::Key_Escape:
+        if (isFullScreen())
+            showNormal();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ToggleFullScreen();
+        return true;
+    case Qt::Key_Left:
+        SeekBy(-10);
+        return true;
+    case Qt::Key_Right:
+        SeekBy(10);
+        return true;
+    case Qt::Key_Up:
+        StepSlider(1, false);
+        return true;
+    case Qt::Key_Down:
+        StepSlider(-1, false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Win::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Timer:
+        setAttribute(Qt::WA_Mapped);
+        if (playing)
+            screen->ShowControls(false);
+        return true;
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::BackButton) {
+            SeekBy(-10);
+            return true;
+        }
+        if (mouse->button() == Qt::ForwardButton) {
+            SeekBy(10);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyPress:
+        screen->ShowControls(true);
+        return KeyPress(static_cast<QKeyEvent*>(event));
+    case QEvent::Resize:
+        sizeGrip->move(width() - sizeGrip->width(), height() - sizeGrip->height());
+        ChooseLayout();
+        return true;
+    case QEvent::Close:
+        CloseSequence(static_cast<QCloseEvent*>(event));
+        return true;
+    case QEvent::WindowActivate:
+        if (gSettings->ppause)
+            Play(1);
+        return true;
+    case QEvent::WindowDeactivate:
+        if (gSettings->ppause)
+            Play(0);
+        return true;
+    case QEvent::WindowStateChange:
+        screen->Head()->SetWindowState(isMaximized(), isFullScreen());
+        screen->ShowControls(true);
+        return true;
+    default:
+        return QFrame::event(event);
+    }
+}
+
+bool Win::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != screen)
+        return QFrame::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (!isFullScreen()) {
+                dragging = true;
+                dragOrigin = mouse->globalPos();
+            }
+        } else {
+            dragging = false;
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        dragging = false;
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+            ToggleFullScreen();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            Play(-1);
+        return true;
+    case QEvent::MouseMove:
+        if (dragging) {
+            const QPoint pointer = static_cast<QMouseEvent*>(event)->globalPos();
+            move(pos() + pointer - dragOrigin);
+            dragOrigin = pointer;
+        }
+        return true;
+    case QEvent::Resize: {
+        const QSize size = DevicePixels(static_cast<QResizeEvent*>(event)->size());
+        decoder->SetSize(size.width(), size.height());
+        return false;
+    }
+    case QEvent::Wheel:
+        StepSlider(static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 1 : -1, false);
+        return true;
+    case QEvent::HoverMove:
+        screen->ShowControls(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Win::CloseSequence(QCloseEvent* event)
+{
+    event->ignore();
+    if (ExamActive())
+        return;
+    hide();
+    QCoreApplication::processEvents();
+    const bool mediaOpen = current && current->entry.isMedia();
+    StopItem(true, true);
+    if (!mediaOpen)
+        decoder->Stop(true);
+    gSettings->Save(QStringLiteral("prate"), gSettings->prate.load());
+    gSettings->Save(QStringLiteral("pgain"), gSettings->pgain.load());
+    power->Set(PowerRequest::Mode::None);
+    QCoreApplication::quit();
+}
+
+WContent* Win::Current() const
+{
+    return current;
+}

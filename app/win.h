@@ -1,0 +1,138 @@
+// Win — the program's only top-level window and its controller (the composition root). It owns
+// the player screen, the sidebar, the media Decoder and the network client shared by the server
+// exchanges; it wires the decoder and the controls to playback, handles the keyboard, the mouse
+// on the player screen, the frameless window's modes and dragging, pauses on focus loss, warns
+// about high speeds, opens courses and entries, keeps positions and watched intervals, and runs
+// the close sequence.
+//
+// Thread: interface thread only. Decoder signals arrive queued.
+// Entry pointers (`current`, `currentMedia`, `currentExam`) are guarded: outline rows are
+// deleted when the outline is rebuilt, and a guarded pointer then reads as none.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFrame>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QPoint>
+#include <QPointer>
+#include <QSqlError>
+#include <QVector>
+
+#include <functional>
+
+#include "app/win_intervals.h"
+
+class Decoder;
+class MediaKeys;
+class MExam;
+class MText;
+class PowerRequest;
+class QGridLayout;
+class QSizeGrip;
+class SDownloads;
+class UploadQueue;
+class WContent;
+class WExam;
+class WMain;
+class WMedia;
+class WSide;
+struct MediaItem;
+struct ContentEntry;
+
+class Win : public QFrame {
+    Q_OBJECT
+public:
+    Win();
+    ~Win() override;
+
+    // 1 play, 0 pause, -1 toggle; returns the playing state (false without a decoder).
+    bool Play(int mode);
+    // Speed slider handler (0..35).
+    void Rate(int value);
+    // Reports a database error over parent; false (and nothing shown) for no error.
+    bool DbError(const QSqlError& error, QWidget* parent);
+
+    // Server exchanges (upload queue).
+    void Upload(int kind, const QByteArray& payload, bool storeOnly);
+    void ResendStored();
+    void AskExamWait(const QByteArray& examId, std::function<void(int error, int wait)> callback);
+
+    // Course and entry handling.
+    void Course(const QByteArray& lid, const QByteArray& cid);
+    void Open(WContent* entry);
+    void StopItem(bool keepView, bool closing);
+    void Position(int second, bool afterSeek);
+    void CloseCourse();
+    bool ExamActive();
+    void RemoveFiles(WContent* entry);
+    void Image(const QString& name, std::function<void()> action);
+    void Images(const QJsonArray& content);
+
+    // For tests and the platform layer.
+    WMain* Screen() const { return screen; }
+    WSide* Sidebar() const { return sidebar; }
+    Decoder* MediaDecoder() const { return decoder; }
+    UploadQueue* Uploads() const { return uploads; }
+    WContent* Current() const;
+    const QVector<WatchInterval>& Intervals() const { return intervals; }
+    bool Playing() const { return playing; }
+    bool CourseActive() const { return courseActive; }
+    int Narrow() const { return narrow; }
+    bool Pinned() const { return pinned; }
+    // The application URL the exchanges use (tests point it at a local server before use).
+    void SetAppUrl(const QString& url);
+
+    // The value copy of a media entry that the decoder plays.
+    static MediaItem ItemOf(const ContentEntry& entry);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ChooseLayout();
+    void ToggleSidebar();
+    void TogglePin();
+    void ToggleFullScreen();
+    void Volume(int value);
+    void StepSlider(int delta, bool rate);
+    void SeekBy(int seconds);
+    bool KeyPress(QKeyEvent* event);
+    void CloseSequence(QCloseEvent* event);
+    void UpdatePowerRequest();
+    void ShowSidebar();
+    void ExamPassed(const QByteArray& examId);
+    void WireDecoder();
+    void WireControls();
+    void WireSidebar();
+
+    bool pinned = false;
+    bool dragging = false;
+    bool courseActive = false;
+    bool playing = false;
+    int position = 0, mark = 0;
+    int narrow = -1;
+    int lastSecond = -1;   // the decoder's last reported second
+    QPoint dragOrigin;
+    QDir courseFolder;
+    QNetworkAccessManager client;
+    QByteArray lid, cid;
+    Decoder* decoder = nullptr;
+    QPointer<WContent> current, currentMedia;
+    QPointer<WExam> currentExam;
+    QSizeGrip* sizeGrip = nullptr;
+    QGridLayout* grid = nullptr;
+    WMain* screen = nullptr;
+    WSide* sidebar = nullptr;
+    QVector<WatchInterval> intervals;
+
+    QString appUrl;
+    UploadQueue* uploads = nullptr;
+    PowerRequest* power = nullptr;
+    MediaKeys* mediaKeys = nullptr;
+    MText* textView = nullptr;
+    MExam* examView = nullptr;
+    SDownloads* downloads = nullptr;
+};
