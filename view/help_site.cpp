@@ -1,11 +1,13 @@
-// The help site string.
+// The player view's copy of the help site.
 #include "view/help_site.h"
 
 #include "build_config.h"
 #include "store/settings.h"
 
+namespace view {
+
 namespace {
-QString gHelpSite;
+QString gSite;
 }
 
 QString ComposeHelpSite(const QString& publisherHost, const QString& languageName)
@@ -15,15 +17,17 @@ QString ComposeHelpSite(const QString& publisherHost, const QString& languageNam
 
 QString HelpSite()
 {
-    if (gHelpSite.isEmpty()) {
+    if (gSite.isEmpty()) {
         const QString language = gSettings && !gSettings->plang.isEmpty() ? gSettings->plang
                                                                           : QStringLiteral("English");
-        gHelpSite = ComposeHelpSite(QString::fromUtf8(BuildConfig::publisherHost), language);
+        gSite = ComposeHelpSite(QString::fromUtf8(BuildConfig::publisherHost), language);
     }
-    return gHelpSite;
+    return gSite;
 }
 
 void SetHelpSite(const QString& site)
 {
-    gHelpSite = site;
+    gSite = site;
 }
+
+}  // namespace view

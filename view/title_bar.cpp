@@ -45,7 +45,7 @@ WHead::WHead(QWidget* parent) : QFrame(parent)
     full_ = make("full", tr("Full Screen"));
     close_ = make("close", tr("Exit"));
 
-    connect(app_, &QPushButton::clicked, this, [] { platform::OpenUrl(PublisherSite(HelpSite())); });
+    connect(app_, &QPushButton::clicked, this, [] { platform::OpenUrl(PublisherSite(view::HelpSite())); });
     connect(pin_, &QPushButton::clicked, this, &WHead::PinClicked);
     connect(min_, &QPushButton::clicked, this, &WHead::MinimizeClicked);
     connect(max_, &QPushButton::clicked, this, &WHead::MaximizeClicked);

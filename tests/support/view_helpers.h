@@ -19,6 +19,8 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000)
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // deleteLater is only honoured by an outer loop otherwise.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }

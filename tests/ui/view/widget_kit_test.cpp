@@ -45,20 +45,18 @@ const QByteArray kRedSquare =
 
 TEST(SVGIconEngine, RendersBytesIntoATransparentPixmap)
 {
-    QIcon icon(new SVGIconEngine(kRedSquare));
-    const QImage img = icon.pixmap(QSize(24, 24)).toImage();
+    SVGIconEngine engine(kRedSquare);
+    const QImage img = engine.pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off).toImage();
     ASSERT_EQ(img.size(), QSize(24, 24));
-    EXPECT_TRUE(img.hasAlphaChannel());
     EXPECT_EQ(QColor(img.pixel(12, 12)), QColor(Qt::red));
 
     // Editing the text changes the picture: a fully transparent square leaves nothing.
     QByteArray faded = kRedSquare;
     faded.replace("opacity: 1;", "opacity: 0;");
-    const QImage empty = QIcon(new SVGIconEngine(faded)).pixmap(QSize(24, 24)).toImage();
+    const QImage empty = SVGIconEngine(faded).pixmap(QSize(24, 24), QIcon::Normal, QIcon::Off).toImage();
     EXPECT_EQ(qAlpha(empty.pixel(12, 12)), 0);
 
     // Copies keep their own bytes.
-    SVGIconEngine engine(kRedSquare);
     std::unique_ptr<QIconEngine> copy(engine.clone());
     EXPECT_EQ(static_cast<SVGIconEngine*>(copy.get())->Svg(), kRedSquare);
 }

@@ -1,0 +1,101 @@
+// The error catalogue.
+#include "server/error_catalogue.h"
+
+#include <QCoreApplication>
+
+#include "build_config.h"
+
+namespace {
+
+QString T(const char* key)
+{
+    return QCoreApplication::translate("MError", key);
+}
+
+// The anchor of the player download page, beside the help pages.
+QString NewVersionAnchor()
+{
+    return QStringLiteral("../#p%1").arg(BuildConfig::platformNumber);
+}
+
+ErrorEntry WithHelp(ErrorEntry e, const char* captionKey, const QString& anchor)
+{
+    e.helpCaption = T(captionKey);
+    e.helpAnchor = anchor;
+    return e;
+}
+
+ErrorEntry FileError(const char* key, int value, const char* anchor)
+{
+    ErrorEntry e;
+    e.message = T(key).arg(value);
+    e.retry = true;
+    return WithHelp(e, "Err Help", QString::fromLatin1(anchor));
+}
+
+}  // namespace
+
+ErrorEntry LookupError(int code, int value, const QString& text)
+{
+    ErrorEntry e;
+    switch (code) {
+    case 0:
+        e.hidden = true;
+        return e;
+    case 1:
+        e.warning = true;
+        e.message = T("App UpNew.");
+        return WithHelp(e, "App DL", NewVersionAnchor());
+    case 4:
+        e.message = T("App Aduio %1.").arg(value);
+        return WithHelp(e, "Err Help", QStringLiteral("settings#aud-err"));
+    case 5:
+        e.message = T("App Exam.");
+        e.goToExam = true;
+        return e;
+    case 11:
+        return FileError("File Open %1.", value, "errors#fopen");
+    case 12:
+        return FileError("File Read %1.", value, "errors#fread");
+    case 13:
+        return FileError("File Write %1.", value, "errors#fwrite");
+    case 14:
+        // One pass over both placeholders: a drive text containing "%2" stays as it is.
+        e.message = T("File Space %1 < %2.").arg(text, QString::number(value));
+        e.retry = true;
+        return WithHelp(e, "Err Help", QStringLiteral("errors#fspace"));
+    case 550:
+        e.message = T("App UpReq.");
+        return WithHelp(e, "App DL", NewVersionAnchor());
+    case 580:
+        e.message = T("DL Unknown.");
+        return e;
+    case 581:
+        e.message = T("DL UpReq.");
+        return WithHelp(e, "App DL", NewVersionAnchor());
+    case 582:
+        e.message = T("DL Incomplete.");
+        return e;
+    case 583:
+        e.message = T("DL Expired.");
+        e.support = true;
+        return e;
+    case 584:
+        e.message = T("DL Limited.");
+        e.support = true;
+        return e;
+    default:
+        break;
+    }
+    if (code >= 600) {
+        // The value is a negative framework error number; widen before negating.
+        const QString pair = QStringLiteral("%1-%2").arg(code).arg(-qint64(value));
+        e.message = T("App Play %1.").arg(pair);
+        e.retry = true;
+        e.redownload = true;
+        return e;
+    }
+    e.message = !text.isEmpty() ? text
+                                : T("Unknown Error %1-%2.").arg(QString::number(code), QString::number(value));
+    return e;
+}

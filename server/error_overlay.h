@@ -1,0 +1,48 @@
+// MError — the overlay of the player screen that shows one error or notice at a time: icon,
+// message and a row of action buttons (Redownload, Retry, Go to Exam, Support, help). The
+// action buttons are reported to the main window controller; the help button opens the help
+// page itself. Hidden at creation. Interface thread only; owned by the player screen.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+class MError : public QFrame {
+    Q_OBJECT
+public:
+    explicit MError(QWidget* parent = nullptr);
+
+    // Applies the catalogue entry for the triple and shows the overlay; code 0 hides it.
+    void ShowError(int code, int value, const QString& text);
+
+    const QString& HelpAnchor() const { return anchor_; }
+    // "https://" + help site + "/player/help/" + the current help anchor.
+    QUrl HelpUrl() const;
+    bool Warning() const { return warning_; }
+
+    QLabel* Icon() const { return icon_; }
+    QLabel* Message() const { return message_; }
+    QWidget* Foot() const { return foot_; }
+    QPushButton* RedownloadButton() const { return redownload_; }
+    QPushButton* RetryButton() const { return retry_; }
+    QPushButton* ExamButton() const { return exam_; }
+    QPushButton* SupportButton() const { return support_; }
+    QPushButton* HelpButton() const { return help_; }
+
+Q_SIGNALS:
+    void RetryClicked();
+    void RedownloadClicked();
+    void GoToExamClicked();
+    void SupportClicked();
+
+private:
+    QPixmap errorIcon_, warningIcon_;
+    QLabel* icon_;
+    QLabel* message_;
+    QWidget* foot_;
+    QPushButton *redownload_, *retry_, *exam_, *support_, *help_;
+    QString anchor_;
+    bool warning_ = false;
+};
