@@ -179,6 +179,7 @@ SCourses::SCourses(QWidget* parent)
     : WSPane(parent)
 {
     setObjectName(QStringLiteral("SCourses"));
+    qRegisterMetaType<QSqlError>();
     downloads_ = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
     downloads_->setObjectName(QStringLiteral("downloads"));
     settings_ = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);

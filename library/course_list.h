@@ -92,3 +92,6 @@ private:
     BButton* settings_;
     QVector<WCourse*> cards_;
 };
+
+// The course list reports query failures as values (also through queued connections).
+Q_DECLARE_METATYPE(QSqlError)

@@ -2,6 +2,7 @@
 #include "library/look.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,6 +32,8 @@ LibraryLook& Hooks()
 
 QPixmap RenderSvg(const QString& path, int size)
 {
+    if (!QFile::exists(path))
+        return QPixmap();
     QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return QPixmap();

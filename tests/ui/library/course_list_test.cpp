@@ -1,0 +1,278 @@
+// Course list and sidebar against a real database file: order, the group join, the card menu
+// and its confirmations, search, and pane switching.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "library/course_list.h"
+#include "library/look.h"
+#include "library/outline.h"
+#include "library/sidebar.h"
+#include "support/library_fixtures.h"
+#include "support/temp_store.h"
+#include "view/icon_button.h"
+
+namespace {
+
+const QString kGroup = QStringLiteral("111111111111111111111111");
+const QString kOrphanGroup = QStringLiteral("999999999999999999999999");
+const QString kC1 = QStringLiteral("0000000000000000000000c1");
+const QString kC2 = QStringLiteral("0000000000000000000000c2");
+const QString kC3 = QStringLiteral("0000000000000000000000c3");
+const QString kToken = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+class CourseListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(store.ok());
+        ASSERT_TRUE(InsertGroup(kGroup, kToken));
+        ASSERT_TRUE(InsertCourse(kGroup, kC1, folder.filePath("c1"), R"({"name": "First Course", "desc": "<b>Cooking</b>"})", "[]", 100));
+        ASSERT_TRUE(InsertCourse(kGroup, kC2, folder.filePath("c2"), R"({"name": "Second", "desc": "Drawing"})", "[]", 200));
+        ASSERT_TRUE(InsertCourse(kOrphanGroup, kC3, folder.filePath("c3"), R"({"name": "No Group"})", "[]", 300));
+    }
+
+    QStringList Order(const SCourses& list) const
+    {
+        QStringList names;
+        for (WCourse* card : list.Cards())
+            names << card->name;
+        return names;
+    }
+
+    void SetLast(const QString& cid, qint64 last)
+    {
+        QSqlQuery q;
+        q.prepare("UPDATE courses SET last = ? WHERE cid = ?");
+        q.addBindValue(last);
+        q.addBindValue(QByteArray::fromHex(cid.toLatin1()));
+        ASSERT_TRUE(q.exec());
+    }
+
+    QString StoredPath(const QString& cid)
+    {
+        QSqlQuery q;
+        q.prepare("SELECT path FROM courses WHERE cid = ?");
+        q.addBindValue(QByteArray::fromHex(cid.toLatin1()));
+        return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    }
+
+    TempStore store;
+    QTemporaryDir folder;
+    DialogRecorder dialogs;
+};
+
+}  // namespace
+
+TEST_F(CourseListTest, NewestOpenedFirstAndCoursesWithoutGroupAreLeftOut)
+{
+    SCourses list;
+    EXPECT_TRUE(list.Load());
+    EXPECT_FALSE(list.isHidden());
+    EXPECT_EQ(Order(list), QStringList({"Second", "First Course"}));
+    SetLast(kC1, 300);   // the other one was opened and closed
+    EXPECT_TRUE(list.Load());
+    EXPECT_EQ(Order(list), QStringList({"First Course", "Second"}));
+
+    WCourse* first = list.Cards()[0];
+    EXPECT_EQ(first->lid, QByteArray::fromHex(kGroup.toLatin1()));
+    EXPECT_EQ(first->cid, QByteArray::fromHex(kC1.toLatin1()));
+    EXPECT_EQ(first->token, kToken);
+    EXPECT_EQ(first->path, folder.filePath("c1"));
+    EXPECT_EQ(first->searchName, QStringLiteral("first course"));
+    EXPECT_EQ(first->nameLabel->toolTip(), QStringLiteral("first course"));
+    EXPECT_EQ(first->nameLabel->text(), QString(QChar(0x200F)) + "First Course");
+    EXPECT_TRUE(first->descLabel->text().contains("<b>Cooking</b>"));
+}
+
+TEST(CourseListEmpty, NoCoursesLeavesThePaneHiddenAndADatabaseErrorIsReported)
+{
+    TempStore store;
+    SCourses list;
+    QSignalSpy errors(&list, &SCourses::DatabaseError);
+    EXPECT_FALSE(list.Load());
+    EXPECT_TRUE(list.isHidden());
+    EXPECT_EQ(errors.count(), 0);
+    ASSERT_TRUE(QSqlQuery().exec("DROP TABLE groups"));
+    EXPECT_FALSE(list.Load());
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors[0][0].value<QSqlError>().isValid());
+    EXPECT_TRUE(list.Cards().isEmpty());
+}
+
+TEST_F(CourseListTest, ClicksOpenTheCourseOnlyWhileEnabled)
+{
+    SCourses list;
+    list.Load();
+    QSignalSpy open(&list, &SCourses::CourseRequested);
+    QTest::mouseClick(list.Cards()[1], Qt::LeftButton);
+    ASSERT_EQ(open.count(), 1);
+    EXPECT_EQ(open[0][1].toByteArray(), QByteArray::fromHex(kC1.toLatin1()));
+    list.Busy();
+    EXPECT_TRUE(list.isHidden());
+    QTest::mouseClick(list.Cards()[1], Qt::LeftButton);
+    EXPECT_EQ(open.count(), 1);
+}
+
+TEST_F(CourseListTest, DamagedInfoStillGivesAWorkingCard)
+{
+    ASSERT_TRUE(InsertCourse(kGroup, "0000000000000000000000c4", folder.filePath("c4"), "{not json", "[]", 999));
+    SCourses list;
+    list.Load();
+    WCourse* damaged = list.Cards()[0];
+    EXPECT_TRUE(damaged->name.isEmpty());
+    EXPECT_EQ(damaged->nameLabel->text(), QString(QChar(0x200F)));
+    std::unique_ptr<QMenu> menu(damaged->BuildMenu(nullptr));
+    QStringList rows;
+    for (QAction* a : menu->actions())
+        rows << a->objectName();
+    EXPECT_EQ(rows, QStringList({"support", "downloadPage", "showLocation", "changeLocation", "deleteFiles", "deleteCourse"}));
+}
+
+TEST_F(CourseListTest, PageAddressesUseLowerCaseHexAndTheToken)
+{
+    LibraryLook look;
+    look.helpSite = [] { return QStringLiteral("help.localhost/fa"); };
+    InstallLibraryLook(look);
+    SCourses list;
+    list.Load();
+    WCourse* card = list.Cards()[0];
+    EXPECT_EQ(card->SupportPage(), "https://help.localhost/fa/" + kGroup + "/" + kC2);
+    EXPECT_EQ(card->DownloadPage(), "https://help.localhost/fa/" + kGroup + "/" + kToken + "/#" + kC2);
+}
+
+TEST_F(CourseListTest, DeleteCourseConfirmsThenReloadsKeepingFilesAndOrder)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("c2/data")));
+    ASSERT_TRUE(InsertCourse(kGroup, "0000000000000000000000c5", folder.filePath("c5"), R"({"name": "Oldest"})", "[]", 50));
+    WSide side;
+    SCourses* list = side.Courses();
+    ASSERT_EQ(Order(*list), QStringList({"Second", "First Course", "Oldest"}));
+    std::unique_ptr<QMenu> menu(list->Cards()[0]->BuildMenu(nullptr));
+    menu->findChild<QAction*>("deleteCourse")->trigger();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Delete second Course?"));
+    EXPECT_EQ(dialogs.lastButtons(), QStringList({"Cancel", "Delete Course"}));
+    dialogs.Press("Cancel");
+    EXPECT_EQ(StoredPath(kC2), folder.filePath("c2"));
+
+    QSignalSpy deleted(list, &SCourses::CourseDeleted);
+    menu->findChild<QAction*>("deleteCourse")->trigger();
+    dialogs.Press("Delete Course");
+    EXPECT_EQ(StoredPath(kC2), QStringLiteral("<none>"));
+    ASSERT_TRUE(deleted.wait(2000));
+    EXPECT_EQ(Order(*list), QStringList({"First Course", "Oldest"}));
+    EXPECT_TRUE(QDir(folder.filePath("c2/data")).exists());
+}
+
+TEST_F(CourseListTest, ChangeLocationStoresOnlyThePathAndDeleteFilesRemovesTheFolder)
+{
+    SCourses list;
+    list.Load();
+    WCourse* card = list.Cards()[0];
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("c2/data")));
+    QFile(folder.filePath("c2/x.vexa")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(card->ChangeLocation(folder.filePath("moved")));
+    EXPECT_EQ(card->path, folder.filePath("moved"));
+    EXPECT_EQ(StoredPath(kC2), folder.filePath("moved"));
+    EXPECT_EQ(StoredPath(kC1), folder.filePath("c1"));
+    EXPECT_TRUE(QFile::exists(folder.filePath("c2/x.vexa")));   // nothing moved
+
+    card->ChangeLocation(folder.filePath("c2"));
+    std::unique_ptr<QMenu> menu(card->BuildMenu(nullptr));
+    menu->findChild<QAction*>("deleteFiles")->trigger();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Delete second Files?"));
+    dialogs.Press("Delete Files");
+    EXPECT_FALSE(QDir(folder.filePath("c2")).exists());
+    EXPECT_EQ(StoredPath(kC2), folder.filePath("c2"));   // the course row stays
+}
+
+TEST_F(CourseListTest, DeleteFilesRefusesPathsThatCannotBeACourseFolder)
+{
+    SCourses list;
+    list.Load();
+    WCourse* card = list.Cards()[0];
+    const QString cwd = QDir::currentPath();
+    const QString marker = folder.filePath("keep/marker");
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("keep")));
+    QFile(marker).open(QIODevice::WriteOnly);
+    QDir::setCurrent(folder.filePath("keep"));
+    for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral("relative/dir"), QStringLiteral("/"), QDir::homePath()}) {
+        card->path = bad;
+        EXPECT_FALSE(card->DeleteFiles()) << bad.toStdString();
+    }
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+TEST_F(CourseListTest, SearchMatchesNameOrDescriptionAndReloadClearsIt)
+{
+    SCourses list;
+    list.show();
+    list.Load();
+    list.Filter("draw");
+    EXPECT_FALSE(list.Cards()[0]->isHidden());
+    EXPECT_TRUE(list.Cards()[1]->isHidden());
+    list.Filter("<b>");   // markup of the description is searched
+    EXPECT_TRUE(list.Cards()[0]->isHidden());
+    EXPECT_FALSE(list.Cards()[1]->isHidden());
+    list.Filter("");
+    EXPECT_FALSE(list.Cards()[0]->isHidden());
+    EXPECT_FALSE(list.Cards()[1]->isHidden());
+
+    QTest::mouseClick(list.SearchButton(), Qt::LeftButton);
+    QTest::keyClicks(list.SearchEdit(), "sec");
+    list.Load();
+    EXPECT_TRUE(list.SearchEdit()->text().isEmpty());
+    EXPECT_TRUE(list.SearchBar()->isHidden());
+    EXPECT_FALSE(list.SearchDelay()->isActive());
+}
+
+TEST_F(CourseListTest, SidebarSwitchesPanes)
+{
+    auto* downloads = new WPane;
+    auto* settings = new QWidget;
+    WSide side;
+    side.Init(downloads, settings);
+    side.show();
+    QSignalSpy idle(&side, &WSide::IdleRequested);
+    QSignalSpy close(&side, &WSide::CloseCourseRequested);
+    EXPECT_TRUE(side.Courses()->isVisible());
+    EXPECT_TRUE(side.Courses()->BackButton()->isHidden());
+
+    QTest::mouseClick(side.Courses()->DownloadsButton(), Qt::LeftButton);
+    EXPECT_EQ(idle.count(), 1);
+    EXPECT_FALSE(side.Courses()->isVisible());
+    EXPECT_TRUE(downloads->isVisible());
+    QTest::mouseClick(downloads->BackButton(), Qt::LeftButton);   // a WPane's back leads to the list
+    EXPECT_FALSE(downloads->isVisible());
+    EXPECT_TRUE(side.Courses()->isVisible());
+
+    QTest::mouseClick(side.Courses()->SettingsButton(), Qt::LeftButton);
+    EXPECT_EQ(idle.count(), 2);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_FALSE(downloads->isVisible());
+
+    side.ShowCourse(folder.path(), ParseObject(R"({"name": "C"})"), ParseArray(R"([{"type": "txt", "stat": 1}])"), {});
+    EXPECT_FALSE(side.Courses()->isVisible());
+    EXPECT_FALSE(side.Courses()->isEnabled());
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(side.Outline()->isVisible());
+    EXPECT_EQ(side.Outline()->Entries().size(), 1);
+    QTest::mouseClick(side.Outline()->BackButton(), Qt::LeftButton);
+    EXPECT_EQ(close.count(), 1);
+
+    side.ShowCourses();
+    EXPECT_FALSE(side.Outline()->isVisible());
+    EXPECT_TRUE(side.Courses()->isVisible());
+    EXPECT_TRUE(side.Courses()->isEnabled());
+}
