@@ -5,10 +5,7 @@
 #include "store/database.h"
 #include "store/settings.h"
 
-#if __has_include("app/win.h")
 #include "app/win.h"
-#define LUMBO_HAVE_WIN 1
-#endif
 
 #include <QApplication>
 #include <QTranslator>
@@ -31,13 +28,9 @@ int main(int argc, char** argv)
     QTranslator* translator = InstallCatalogue(gSettings->plang);
     gSettings->ltr = CatalogueIsLeftToRight();
 
-    int code = 0;
-#ifdef LUMBO_HAVE_WIN
     auto* win = new Win();
-    code = app.exec();
+    const int code = app.exec();
     delete win;
-#endif
-    // Without the main window nothing could ever quit the event loop, so it is not entered.
 
     QCoreApplication::removeTranslator(translator);
     delete translator;

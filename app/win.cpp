@@ -96,7 +96,7 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl())
     screen->Build();
     view::SetHelpSite(HelpSite());
 
-    decoder = new Decoder(this);
+    decoder = new Decoder;
     qRegisterMetaType<MediaItem>("MediaItem");
     qRegisterMetaType<ContentEntry>("ContentEntry");
     WireDecoder();
@@ -148,6 +148,7 @@ Win::~Win()
     // The decoder's thread must be gone before its signals' receivers are.
     if (decoder)
         decoder->Stop(true);
+    delete decoder;
 }
 
 void Win::SetAppUrl(const QString& url)
