@@ -2,10 +2,10 @@
 # overrides it with -D on the cmake command line; all of them end up in one generated header,
 # build_config.h. Hosts and the download domain may carry a ":port".
 set(LUMBO_PUBLISHER_ID      "5f3c0a1b2c3d4e5f60718293" CACHE STRING "Publisher identifier, 24 hex digits")
-set(LUMBO_PUBLISHER_HOST    "www.lumbo.localhost:8443" CACHE STRING "Publisher's site host (help site)")
-set(LUMBO_APP_HOST          "app.lumbo.localhost:8443" CACHE STRING "Application server host")
+set(LUMBO_PUBLISHER_HOST    "www.lumbo.localhost:8480" CACHE STRING "Publisher's site host (help site)")
+set(LUMBO_APP_HOST          "app.lumbo.localhost:8480" CACHE STRING "Application server host")
 set(LUMBO_DOWNLOAD_DOMAIN   "lumbo.localhost:8480"     CACHE STRING "Download servers' domain (hosts are dlN.<domain>)")
-set(LUMBO_VENDOR_HOST       "vendor.lumbo.localhost:8443" CACHE STRING "Vendor's site host (support page)")
+set(LUMBO_VENDOR_HOST       "vendor.lumbo.localhost:8480" CACHE STRING "Vendor's site host (support page)")
 set(LUMBO_DEFAULT_LANGUAGE  "fa"                       CACHE STRING "Language preselected in the language dialog")
 set(LUMBO_LANGUAGES         "English&Farsi"            CACHE STRING "Offered interface languages joined by &")
 
