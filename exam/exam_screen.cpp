@@ -92,9 +92,13 @@ void MExam::Show(const ContentEntry& exam)
     clockLabel_->hide();
     if (content_)
         content_->deleteLater();
+    // The controller refuses to leave a running attempt; should one be dropped anyway, say so.
+    const bool wasActive = active_;
     exam_ = exam;
     held_ = true;
     active_ = false;
+    if (wasActive)
+        Q_EMIT ActiveChanged(false);
     attemptLeft_ = -1;
     countdown_ = 0;
     ++build_;
