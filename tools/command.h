@@ -26,4 +26,4 @@ struct CourseCommandRegistrar {
 #define LUMBO_COMMAND_CAT2(a, b) a##b
 #define LUMBO_COMMAND_CAT(a, b) LUMBO_COMMAND_CAT2(a, b)
 #define LUMBO_COMMAND(name, usage, fn) \
-    static const CourseCommandRegistrar LUMBO_COMMAND_CAT(lumboCommand_, __LINE__)(name, usage, fn)
+    static const CourseCommandRegistrar LUMBO_COMMAND_CAT(lumboCommand_, __LINE__)(name, usage, fn);
