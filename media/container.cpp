@@ -331,6 +331,11 @@ int ContainerReader::ReadPacket(AVPacket* packet)
     if (!open_ || next_ >= order_.size())
         return AVERROR_EOF;
     const ContainerEntry& e = FileEntry(next_);
+    // A packet reaching past the end of the whole file can never be completed; finding that
+    // out by reading would first allocate up to 512 MiB for a damaged size.
+    const int64_t fileSize = stream_->Size();
+    if (fileSize >= 0 && int64_t(e.position) + int64_t(e.size) > fileSize)
+        return AVERROR_EOF;
     av_packet_unref(packet);
     if (av_new_packet(packet, int(e.size)) < 0)
         return AVERROR(ENOMEM);
