@@ -211,6 +211,7 @@ void Downloader::Request()
                             .arg(format_)
                             .arg(BuildConfig::versionNumber);
     requests_ = requests + 1;
+    received_ = 0;
 
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -237,6 +238,7 @@ void Downloader::OnData(QNetworkReply* reply)
     QByteArray chunk = reply->readAll();
     if (chunk.isEmpty())
         return;
+    received_ += chunk.size();
     // A server that sends more than the file holds must not grow the file past its size:
     // keep the part that belongs to the file and end this reply.
     bool overrun = false;
@@ -270,8 +272,15 @@ void Downloader::OnData(QNetworkReply* reply)
 
 void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& host)
 {
-    const int e = int(reply->error());
+    int e = int(reply->error());
     const int s = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Qt may end a transfer that broke off before its announced Content-Length without an
+    // error (after quietly re-sending the request); that is a broken transfer, not the server
+    // ending the download.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (e == 0 && s >= 200 && s < 300 && announced.isValid() &&
+        received_ < announced.toLongLong())
+        e = int(QNetworkReply::RemoteHostClosedError);
     reply->deleteLater();
     if (reply_ == reply)
         reply_ = nullptr;

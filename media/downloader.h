@@ -118,6 +118,7 @@ private:
     QFile* file_ = nullptr;
     qint64 size_ = 0;
     int format_ = 3;
+    qint64 received_ = 0;  // body bytes of the reply in flight
     QVector<int> servers_;
     QString base_;
     QString path_;

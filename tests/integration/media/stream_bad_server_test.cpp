@@ -1,0 +1,163 @@
+// Downloader against hostile answers from a raw loopback server: a broken status line, more
+// bytes than the file holds, a connection reset in the middle of a chunk. The stored prefix
+// must stay a valid prefix of the file and nothing past its size may be written.
+#include "media/downloader.h"
+#include "support/serve_process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray kLid = QByteArray::fromHex("00112233445566778899aabb");
+const QByteArray kCid = QByteArray::fromHex("aabbccddeeff001122334455");
+const QString kName = QStringLiteral("0102030405060708090a0b0c");
+
+// Answers each connection with whatever `answer` writes, given the requested offset and the
+// connection's index. Lives on the test thread; waits below keep its events flowing.
+class RawServer : public QObject {
+public:
+    using Answer = std::function<void(QTcpSocket*, qint64 bytes, int index)>;
+    explicit RawServer(Answer answer) : answer_(std::move(answer))
+    {
+        server_.listen(QHostAddress::Any, 0);  // dual-stack: dlN.*.localhost is ::1 first
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                auto* buffer = new QByteArray;
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
+                    buffer->append(s->readAll());
+                    const int end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const QByteArray target = buffer->split(' ').value(1);
+                    const QUrlQuery query(QUrl::fromEncoded(target).query());
+                    answer_(s, query.queryItemValue("bytes").toLongLong(), connections_++);
+                    buffer->clear();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, [s, buffer] {
+                    delete buffer;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    int port() const { return server_.serverPort(); }
+    int connections() const { return connections_; }
+
+private:
+    QTcpServer server_;
+    Answer answer_;
+    int connections_ = 0;
+};
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class StreamBadServer : public ::testing::Test {
+protected:
+    void Begin(RawServer& server, int size)
+    {
+        source_ = TestBytes(size, 3);
+        file_.setFileName(local_.filePath(kName + ".vexa"));
+        ASSERT_TRUE(file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        downloader_->SetBase(Downloader::MakeBase(
+            kLid, "tok", kCid, QStringLiteral("lumbo.localhost:%1").arg(server.port())));
+        downloader_->Prepare(&file_, kName, size, 1);
+    }
+    QByteArray Local()
+    {
+        QFile f(file_.fileName());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    void TearDown() override
+    {
+        downloader_->Abort();
+        EXPECT_TRUE(WaitFor([this] { return !downloader_->busy(); }, 10000));
+    }
+
+    QTemporaryDir local_;
+    QByteArray source_;
+    QFile file_;
+    std::unique_ptr<Downloader> downloader_ = std::make_unique<Downloader>();
+};
+
+TEST_F(StreamBadServer, BrokenStatusLineStoresNothingAndRetries)
+{
+    RawServer server([](QTcpSocket* s, qint64, int) {
+        s->write("HTTX/1.1 2OO OK\r\nContent-Length: 5\r\n\r\nhello");
+        s->disconnectFromHost();
+    });
+    Begin(server, 5000);
+    ASSERT_TRUE(WaitFor([&] { return server.connections() >= 3; }, 20000));
+    EXPECT_EQ(downloader_->error(), 0) << "a broken answer is retried, not fatal";
+    EXPECT_EQ(downloader_->stored(), 0);
+    EXPECT_EQ(Local().size(), 0);
+}
+
+TEST_F(StreamBadServer, BytesPastTheFileSizeAreNotWritten)
+{
+    QByteArray* source = &source_;
+    RawServer server([source](QTcpSocket* s, qint64 bytes, int) {
+        const QByteArray body = source->mid(int(bytes)) + QByteArray(3000, 'Z');
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                 "\r\n\r\n" + body);
+        s->disconnectFromHost();
+    });
+    Begin(server, 70000);
+    ASSERT_TRUE(WaitFor([this] { return !downloader_->busy(); }, 20000));
+    EXPECT_EQ(downloader_->error(), 0);
+    EXPECT_EQ(downloader_->stored(), 70000);
+    EXPECT_TRUE(Local() == source_);
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(StreamBadServer, ResetInsideAChunkKeepsAValidPrefixAndResumes)
+{
+    QByteArray* source = &source_;
+    std::vector<qint64> offsets;
+    RawServer server([source, &offsets](QTcpSocket* s, qint64 bytes, int index) {
+        offsets.push_back(bytes);
+        const QByteArray rest = source->mid(int(bytes));
+        if (index == 0) {
+            // Announce a 64 KiB chunk, send part of it, then reset the connection.
+            s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\n" +
+                     rest.left(20000));
+            s->flush();
+            s->abort();
+            return;
+        }
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(rest.size()) +
+                 "\r\n\r\n" + rest);
+        s->disconnectFromHost();
+    });
+    Begin(server, 200000);
+    ASSERT_TRUE(WaitFor([this] { return !downloader_->busy(); }, 20000));
+    EXPECT_EQ(downloader_->error(), 0);
+    EXPECT_TRUE(Local() == source_);
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_EQ(offsets[0], 0);
+    EXPECT_LE(offsets[1], 20000) << "resumes from what was stored, never beyond what was sent";
+}
+
+}  // namespace
