@@ -24,6 +24,19 @@ QTextBlockFormat LineHeight()
     return f;
 }
 
+QImage EmptyPicture()
+{
+    static const QImage empty = [] {
+        QImage image(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        if (image.isNull()) {
+            image = QImage(16, 16, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+        }
+        return image;
+    }();
+    return empty;
+}
+
 }  // namespace
 
 MText::MText(QWidget* parent)
@@ -154,11 +167,15 @@ void MText::resizeEvent(QResizeEvent* event)
 QVariant MText::loadResource(int type, const QUrl& name)
 {
     // Documents come from course content: nothing but pictures of the data folder is read.
+    // A null answer would let the document read the file itself, so a refusal is a non-null
+    // stand-in: a blank for other resources, the toolkit's empty-file picture for images.
     if (type != QTextDocument::ImageResource)
-        return QVariant();
+        return QVariant(QByteArray(" "));
     const QString path = PicturePath(name.isLocalFile() || name.scheme().isEmpty() ? name.toString() : QString());
-    if (path.isEmpty())
-        return QVariant();
-    QImage image(path);
-    return image.isNull() ? QVariant() : QVariant(image);
+    QImage image;
+    if (!path.isEmpty())
+        image.load(path);
+    if (image.isNull())
+        image = EmptyPicture();
+    return QVariant(image);
 }
