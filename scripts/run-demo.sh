@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# One command for the demo: installs the packages, builds, makes the demo course, starts the
+# local publisher (download servers and application server on *.localhost:8480), imports the
+# course into the user's library and starts the player. Closing the player stops the server.
+#   scripts/run-demo.sh            (as root on Debian 12; uses $DISPLAY, or a virtual screen)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh -DLUMBO_BUILD_TESTS=OFF -DLUMBO_BUILD_BENCH=OFF
+BUILD=${LUMBO_BUILD_DIR:-build}
+TOOL=$BUILD/tools/lumbo-course
+DEMO=$BUILD/demo
+/usr/bin/python3 demo/make_demo.py "$TOOL" "$DEMO"
+bash scripts/make-certs.sh "$DEMO/certs" lumbo.localhost
+
+# The application server speaks https only with a certificate the system trusts: the demo's
+# local authority goes into the system store (the standard place on Debian).
+if [ -w /usr/local/share/ca-certificates ] && ! cmp -s "$DEMO/certs/ca.pem" /usr/local/share/ca-certificates/lumbo-demo.crt; then
+  cp "$DEMO/certs/ca.pem" /usr/local/share/ca-certificates/lumbo-demo.crt
+  update-ca-certificates >/dev/null 2>&1 || echo "warning: update-ca-certificates failed; reports and pictures will not reach the demo server" >&2
+fi
+
+SERVE_PID=""
+XVFB_PID=""
+cleanup() {
+  [ -n "$SERVE_PID" ] && kill -INT "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  true
+}
+trap cleanup EXIT
+
+"$TOOL" serve --port 8480 --media "$DEMO/serve" --token "$(cat "$DEMO/package/token")" \
+  --img "$DEMO/img" --cert "$DEMO/certs/server.pem" --key "$DEMO/certs/server.key" \
+  --log "$DEMO/requests.log" --reports "$DEMO/reports.log" --min-latest 30-33 --x-wait 0 \
+  > "$DEMO/serve.out" 2>&1 &
+SERVE_PID=$!
+for _ in $(seq 100); do grep -q '^listening on' "$DEMO/serve.out" 2>/dev/null && break; sleep 0.1; done
+grep -q '^listening on' "$DEMO/serve.out" || { cat "$DEMO/serve.out" >&2; exit 1; }
+
+"$TOOL" import "$DEMO/package" --force
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 20 60); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
+  Xvfb ":$n" -screen 0 1600x900x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  sleep 1
+  echo "No display: the player runs on the virtual screen $DISPLAY."
+  echo "  look at it:  DISPLAY=$DISPLAY import -window root shot.png   (or x11vnc -display $DISPLAY)"
+fi
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$(mktemp -d /tmp/lumbo-runtime.XXXXXX)
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
+echo "Reports received by the demo server are in $DEMO/reports.log"
+"$BUILD/lumboplayer"
