@@ -14,24 +14,24 @@ WDialog::WDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setMinimumSize(330, 100);
 
-    layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
 
-    head = new QLabel(this);
-    layout->addWidget(head);
-    head->hide();
-    head->setObjectName(QStringLiteral("head"));
+    head_ = new QLabel(this);
+    layout_->addWidget(head_);
+    head_->hide();
+    head_->setObjectName(QStringLiteral("head"));
 
-    body = new QWidget;
-    layout->addWidget(body);
+    body_ = new QWidget;
+    layout_->addWidget(body_);
 
     auto* buttons = new QFrame(this);
-    layout->addWidget(buttons);
+    layout_->addWidget(buttons);
     buttons->setObjectName(QStringLiteral("btns"));
-    buttonLayout = new QHBoxLayout(buttons);
-    buttonLayout->setContentsMargins(0, 0, 0, 0);
-    buttonLayout->setSpacing(1);
+    buttonLayout_ = new QHBoxLayout(buttons);
+    buttonLayout_->setContentsMargins(0, 0, 0, 0);
+    buttonLayout_->setSpacing(1);
 
     if (parent) {
         const QWidget* top = parent->window();
@@ -44,7 +44,7 @@ WDialog::WDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
 WDialog* WDialog::AddButton(const QString& caption, const std::function<void()>& action)
 {
     auto* button = new QPushButton(caption, this);
-    buttonLayout->addWidget(button);
+    buttonLayout_->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, action] {
         deleteLater();
         close();
@@ -71,8 +71,8 @@ WDialog* WDialog::SetText(const QString& text, bool open)
 
 void WDialog::SetTitle(const QString& text)
 {
-    head->setText(text);
-    head->show();
+    head_->setText(text);
+    head_->show();
 }
 
 void WDialog::SetWidget(QWidget* widget)
@@ -82,13 +82,12 @@ void WDialog::SetWidget(QWidget* widget)
 
 void WDialog::ReplaceBody(QWidget* widget)
 {
-    // replaceWidget searches nested layouts too; the old body stays alive, only unparented
-    // from the layout.
-    delete layout->replaceWidget(body, widget, Qt::FindChildrenRecursively);
+    // replaceWidget searches nested layouts too; the old body stays alive as a child.
+    delete layout_->replaceWidget(body_, widget, Qt::FindChildrenRecursively);
     // Still a child of the dialog: without hiding it would paint over the top-left corner.
-    if (body && body != widget)
-        body->hide();
-    body = widget;
+    if (body_ && body_ != widget)
+        body_->hide();
+    body_ = widget;
 }
 
 bool WDialog::event(QEvent* e)
@@ -96,19 +95,25 @@ bool WDialog::event(QEvent* e)
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(e);
-        dragging = me->button() == Qt::LeftButton;
-        if (dragging)
-            dragOrigin = me->globalPos();
+        dragging_ = me->button() == Qt::LeftButton;
+        if (dragging_) {
+            dragOrigin_ = me->globalPos();
+            // The press reached us because the child under the pointer ignored it; the moves
+            // would still go to that child (a rich-text label swallows them), so take them.
+            grabMouse();
+        }
         break;
     }
     case QEvent::MouseButtonRelease:
-        dragging = false;
+        if (dragging_)
+            releaseMouse();
+        dragging_ = false;
         break;
     case QEvent::MouseMove:
-        if (dragging) {
+        if (dragging_) {
             auto* me = static_cast<QMouseEvent*>(e);
-            move(pos() + me->globalPos() - dragOrigin);
-            dragOrigin = me->globalPos();
+            move(pos() + me->globalPos() - dragOrigin_);
+            dragOrigin_ = me->globalPos();
         }
         break;
     default:

@@ -43,10 +43,10 @@ protected:
 private:
     void ReplaceBody(QWidget* widget);
 
-    QWidget* body;
-    QLabel* head;
-    QVBoxLayout* layout;
-    QHBoxLayout* buttonLayout;
-    bool dragging = false;
-    QPoint dragOrigin;  // screen coordinates
+    QWidget* body_;
+    QLabel* head_;
+    QVBoxLayout* layout_;
+    QHBoxLayout* buttonLayout_;
+    bool dragging_ = false;
+    QPoint dragOrigin_;  // screen coordinates
 };
