@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -288,6 +291,65 @@ TEST_F(ScheduledDownload, RowOfARemovedCourseFailsWithoutTouchingAnyFile)
     EXPECT_FALSE(list.Worker()->Busy());
     EXPECT_TRUE(QDir(folder_.path()).isEmpty());
     EXPECT_TRUE(server_.log().empty());
+}
+
+TEST_F(ScheduledDownload, FileThatCannotBePositionedFailsWithoutARequest)
+{
+    // The course "file" is a device: it opens, but cannot be positioned at its end.
+    const QByteArray mid = Id(1);
+    ASSERT_TRUE(QFile::link("/dev/full", FilePath(mid)));
+    server_.serve(UrlPath(mid), Payload(4000, 8));
+    Queue(mid, 4000);
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows()[0]->result != 0; }));
+    EXPECT_EQ(list.Rows()[0]->result, 2);
+    EXPECT_TRUE(server_.log().empty());
+    EXPECT_EQ(TableRows(), 1);
+}
+
+// Caps the size of regular files this process may write (writes past it fail with EFBIG).
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = old_;
+        cap.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &cap) == 0;
+    }
+    ~FileSizeCap() { setrlimit(RLIMIT_FSIZE, &old_); }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    bool ok_ = false;
+};
+
+TEST_F(ScheduledDownload, FailedWritesRetryUntilStoppedThenFailTheRow)
+{
+    const QByteArray mid = Id(1);
+    server_.serve(UrlPath(mid), Payload(40000, 8));
+    Queue(mid, 40000);
+    // The database is only read from here on, and its file is already larger than the cap.
+    FileSizeCap cap(10000);
+    ASSERT_TRUE(cap.ok());
+
+    SDownloads& list = Open();
+    // A failed write is retried like a broken transfer: https first, then http again from the
+    // length that did reach the disk.
+    ASSERT_TRUE(WaitFor([&] { return server_.log().size() >= 2; }));
+    EXPECT_TRUE(list.Worker()->Busy());
+    EXPECT_EQ(server_.log()[1].param("r"), 2);
+    EXPECT_EQ(server_.log()[1].bytes(), 10000);
+    list.SetWindow(-1, 0);
+    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy() && list.Rows()[0]->result != 0; }));
+    WDownload* row = list.Rows()[0];
+    EXPECT_EQ(row->result, 3);
+    ASSERT_NE(row->error, nullptr);
+    EXPECT_EQ(row->error->toolTip(), QString("File Write %1.").arg(int(QFileDevice::WriteError)));
+    EXPECT_EQ(FileSize(mid), 10000);
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// A queued file fetched from the local publisher (`lumbo-course serve`) over plain HTTP and TLS
+// alike: the retry after a broken transfer goes out over https, trusted through the test CA.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+#include "downloads/download_list.h"
+#include "downloads/scheduled_downloader.h"
+#include "support/serve_process.h"
+#include "support/temp_store.h"
+
+namespace {
+
+const QByteArray kLid = QByteArray::fromHex("0a0b0c0d0e0f101112131415");
+const QByteArray kCid = QByteArray::fromHex("1f1e1d1c1b1a191817161514");
+const QByteArray kMid = QByteArray::fromHex("c0ffee00112233445566778a");
+const char kToken[] = "fedcba9876543210fedcba9876543210";
+
+bool WaitFor(const std::function<bool()>& done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+TEST(ServeDownload, BrokenTransferRetriesOverTlsThenRedirectAndRestart)
+{
+    TempStore store;
+    ASSERT_TRUE(store.ok());
+    QTemporaryDir media, course;
+    const QByteArray bytes = TestBytes(600000, 11);
+    PlaceMediaFile(media.path(), kLid, kCid, QString::fromLatin1(kMid.toHex()), bytes);
+
+    ServeProcess serve;
+    ServeProcess::Config config;
+    config.media = media.path();
+    config.token = kToken;
+    config.listen = "::1";
+    // In arrival order: the first transfer breaks; the https retry is redirected to host 2,
+    // which asks for the file over again.
+    config.faults = R"([
+        {"kind": "download", "times": 1, "drop_after": 100000},
+        {"kind": "download", "scheme": "https", "times": 1, "status": 302},
+        {"kind": "download", "host": 2, "times": 1, "status": 400}
+    ])";
+    ASSERT_TRUE(serve.Start(config)) << serve.error().toStdString();
+    TrustTestCa(serve.certificates().caFile);
+
+    QSqlQuery q;
+    q.prepare("INSERT INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', ?)");
+    q.addBindValue(kLid);
+    q.addBindValue(QString::fromLatin1(kToken));
+    ASSERT_TRUE(q.exec());
+    q.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)");
+    q.addBindValue(kLid);
+    q.addBindValue(kCid);
+    q.addBindValue(course.path());
+    ASSERT_TRUE(q.exec());
+
+    SDownloads list;
+    list.SetDownloadDomainForTest(serve.domain());
+    list.SetClockForTest([] { return QDateTime(QDate(2026, 3, 10), QTime(2, 0)); });
+    list.Worker()->SetRetryDelayForTest(50);
+    list.SetWindow(1, 5);
+    list.Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
+    ASSERT_EQ(list.Rows().size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+
+    QFile local(course.path() + "/" + QString::fromLatin1(kMid.toHex()) + ".vexa");
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(local.readAll() == bytes);
+
+    struct Expect { const char* scheme; int n, r, f; qint64 bytes; int status; };
+    const Expect expected[] = {{"http", 0, 0, 3, 0, 200},
+                               {"https", 0, 1, 3, 100000, 302},
+                               {"http", 2, 0, 3, 100000, 400},
+                               {"http", 0, 0, 0, 0, 200}};
+    const QList<QJsonObject> log = serve.Requests();
+    ASSERT_EQ(log.size(), int(std::size(expected)));
+    for (int i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QUrlQuery query(log[i]["query"].toString());
+        EXPECT_EQ(log[i]["scheme"].toString(), expected[i].scheme);
+        EXPECT_EQ(log[i]["n"].toInt(), expected[i].n);
+        EXPECT_EQ(query.queryItemValue("r").toInt(), expected[i].r);
+        EXPECT_EQ(query.queryItemValue("f").toInt(), expected[i].f);
+        EXPECT_EQ(query.queryItemValue("v").toInt(), 33);
+        EXPECT_EQ(query.queryItemValue("bytes").toLongLong(), expected[i].bytes);
+        EXPECT_EQ(log[i]["status"].toInt(), expected[i].status);
+    }
+}
+
+}  // namespace
