@@ -110,8 +110,8 @@ QString Transcode(const QString& input, const QString& output, bool low)
                      "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast",
                      "-g", "125", "-c:a", "aac", "-profile:a", "aac_low"};
     if (low)
-        args << "-vf" << "scale=-2:'min(360,ih)'" << "-b:v" << "350k" << "-maxrate" << "500k"
-             << "-bufsize" << "1000k" << "-profile:v" << "baseline" << "-b:a" << "64k" << "-ac" << "2";
+        args << "-vf" << "scale=-2:'min(360,ih)'" << "-crf" << "28" << "-maxrate" << "400k"
+             << "-bufsize" << "800k" << "-profile:v" << "baseline" << "-b:a" << "64k" << "-ac" << "2";
     else
         args << "-crf" << "23" << "-b:a" << "128k";
     args << "-f" << "mp4" << output;
