@@ -34,7 +34,7 @@ public:
         server_.listen(QHostAddress::Any, 0);  // dual-stack: dlN.*.localhost is ::1 first
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
-                auto* buffer = new QByteArray;
+                auto buffer = std::make_shared<QByteArray>();
                 QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
                     buffer->append(s->readAll());
                     const int end = buffer->indexOf("\r\n\r\n");
@@ -45,10 +45,7 @@ public:
                     answer_(s, query.queryItemValue("bytes").toLongLong(), connections_++);
                     buffer->clear();
                 });
-                QObject::connect(s, &QTcpSocket::disconnected, s, [s, buffer] {
-                    delete buffer;
-                    s->deleteLater();
-                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
     }
@@ -158,6 +155,26 @@ TEST_F(StreamBadServer, ResetInsideAChunkKeepsAValidPrefixAndResumes)
     ASSERT_EQ(offsets.size(), 2u);
     EXPECT_EQ(offsets[0], 0);
     EXPECT_LE(offsets[1], 20000) << "resumes from what was stored, never beyond what was sent";
+}
+
+TEST_F(StreamBadServer, CleanCloseShortOfContentLengthIsRetriedFromTheStoredLength)
+{
+    QByteArray* source = &source_;
+    std::vector<qint64> offsets;
+    RawServer server([source, &offsets](QTcpSocket* s, qint64 bytes, int index) {
+        offsets.push_back(bytes);
+        const QByteArray rest = source->mid(int(bytes));
+        const QByteArray head =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(rest.size()) + "\r\n\r\n";
+        // The first two connections announce the whole rest but close after 300,000 bytes.
+        s->write(head + (index < 2 ? rest.left(300000) : rest));
+        s->disconnectFromHost();
+    });
+    Begin(server, 1500000);
+    ASSERT_TRUE(WaitFor([this] { return !downloader_->busy(); }, 20000));
+    EXPECT_EQ(downloader_->error(), 0);
+    EXPECT_EQ(downloader_->stored(), 1500000) << "a short body is not the end of the download";
+    EXPECT_TRUE(Local() == source_);
 }
 
 }  // namespace
