@@ -75,13 +75,6 @@ qint64 ReferenceForServerWait(int waitMinutes, qint64 serverWait, qint64 now)
     return now - (static_cast<qint64>(waitMinutes) * 60 - serverWait);
 }
 
-qint64 ParseWaitHeader(const QByteArray& value)
-{
-    bool ok = false;
-    const qint64 v = value.trimmed().toLongLong(&ok, 10);
-    return ok ? v : 0;
-}
-
 qint64 SaneServerWait(qint64 serverWait)
 {
     if (serverWait < 0)

@@ -58,9 +58,6 @@ qint64 RemainingWait(int waitMinutes, qint64 reference, qint64 now);
 // Waiting reference to store so that RemainingWait gives exactly `serverWait` seconds from now.
 qint64 ReferenceForServerWait(int waitMinutes, qint64 serverWait, qint64 now);
 
-// Reads the "x-wait" header value: a decimal integer; missing, unreadable or out of range is 0.
-qint64 ParseWaitHeader(const QByteArray& value);
-
 // The wait the screen acts on for a server answer: negative counts as 0 (start at once), more
 // than kMaxServerWait is clipped to it.
 qint64 SaneServerWait(qint64 serverWait);

@@ -1,5 +1,6 @@
-// The exam screen against a real HTTP server on loopback (the exam wait request and its
-// "x-wait" answer) and a real SQLite file (waiting references, the passed-exam list).
+// The exam screen wired to the upload queue as the main window controller wires it, against a
+// real HTTP server on loopback (the exam wait request with its "x-wait" answer, exam reports)
+// and a real SQLite file (waiting references, stored reports, the passed-exam list).
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -24,9 +25,9 @@
 #include "exam/exam_rules.h"
 #include "exam/exam_screen.h"
 #include "exam/exam_store.h"
-#include "exam/exam_wait.h"
 #include "exam/load_button.h"
 #include "exam/question.h"
+#include "server/upload.h"
 #include "support/exam_fixtures.h"
 
 namespace {
@@ -102,12 +103,28 @@ protected:
     {
         examtest::OpenTestDatabase();
         ASSERT_GT(server.Port(), 0);
+        ConfigureClient(&net);
+        queue.SetCourse(group, course);
         screen.resize(800, 600);
         ExamLinks links;
         links.askWait = [this](const QByteArray& id, ExamLinks::WaitAnswer done) {
-            exam::PostWaitRequest(&net, url, exam::WaitRequestBody(group, id), &screen, std::move(done));
+            queue.AskExamWait(id, [done](int error, int wait) { done(error, wait); });
         };
-        links.upload = [this](int kind, const QByteArray& payload) { uploads.push_back({kind, payload}); };
+        links.upload = [this](int kind, const QByteArray& payload) {
+            queue.Upload(static_cast<quint8>(kind), payload, false);
+        };
+        screen.SetLinks(links);
+    }
+
+    // Points the queue at another address (a new queue: it keeps its address for life).
+    void UseUrl(const QUrl& url)
+    {
+        otherQueue = std::make_unique<UploadQueue>(&net, url.toString());
+        otherQueue->SetCourse(group, course);
+        ExamLinks links;
+        links.askWait = [this](const QByteArray& id, ExamLinks::WaitAnswer done) {
+            otherQueue->AskExamWait(id, [done](int error, int wait) { done(error, wait); });
+        };
         screen.SetLinks(links);
     }
 
@@ -121,15 +138,25 @@ protected:
     BLoad* Start() const { return screen.widget()->findChild<BLoad*>(QStringLiteral("start")); }
     QLabel* Line(int i) const { return screen.widget()->findChildren<QLabel*>(QStringLiteral("error")).value(i); }
     bool Answered() const { return !Start()->Busy(); }
+    // The last row id handed out in `uploads`: every queued report raises it at once, even one
+    // whose row is deleted after delivery.
+    static qint64 LastUploadId()
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        if (q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name='uploads'")) && q.next())
+            return q.value(0).toLongLong();
+        return 0;
+    }
 
     static int serial;
     WaitServer server;
-    QUrl url = server.Url();
     QNetworkAccessManager net;
     QByteArray group = QByteArray::fromHex("a1a2a3a4a5a6a7a8a9aaabac");
+    QByteArray course = QByteArray::fromHex("c1c2c3c4c5c6c7c8c9cacbcc");
+    UploadQueue queue{&net, server.Url().toString()};
+    std::unique_ptr<UploadQueue> otherQueue;
     examtest::FakeClock clock;
     MExam screen{nullptr, &clock};
-    std::vector<std::pair<int, QByteArray>> uploads;
 };
 int ExamServer::serial = 0;
 
@@ -160,10 +187,60 @@ TEST_F(ExamServer, NoHeaderBeginsTheAttempt)
     EXPECT_TRUE(screen.Active());
     EXPECT_TRUE(Line(0)->isHidden());
 
-    // A failed online attempt is reported.
+    // A failed online attempt is reported: the queue's header, then the payload.
+    screen.Questions()[1]->Group()->button(3)->click();
     screen.EndClicked();
-    ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_EQ(uploads[0].first, 111);
+    ASSERT_TRUE(WaitUntil([&] { return server.Bodies().size() == 2; }));
+    const QByteArray body = server.Bodies()[1];
+    const QByteArray payload = screen.Exam().id + QByteArray(1, '\0') + screen.Exam().questions[1].id
+        + QByteArray(1, '\3');
+    EXPECT_EQ(static_cast<quint8>(body.at(0)), 111);
+    EXPECT_EQ(static_cast<quint8>(body.at(1)), 1);
+    EXPECT_TRUE(body.endsWith(group + course + payload));
+    EXPECT_FALSE(screen.Exam().passed);
+}
+
+TEST_F(ExamServer, OnlyFirstPassesAndOnlineFailuresAreReported)
+{
+    server.Answer("");
+    const qint64 before = LastUploadId();
+    // Not online, failed: nothing is queued.
+    ContentEntry offline = Exam();
+    offline.online = false;
+    screen.Show(offline);
+    screen.StartClicked();
+    screen.EndClicked();
+    ASSERT_FALSE(screen.Exam().passed);
+    EXPECT_EQ(LastUploadId(), before);
+
+    // Not online, passed: the report goes out and is deleted once the server accepted it.
+    ContentEntry other = Exam();
+    other.online = false;
+    screen.Show(other);
+    qint64 delivered = -1;
+    QObject::connect(&queue, &UploadQueue::Delivered, [&](qint64 id) { delivered = id; });
+    screen.StartClicked();
+    screen.Questions()[0]->Group()->button(0)->click();
+    screen.Questions()[1]->Group()->button(0)->click();
+    screen.EndClicked();
+    ASSERT_TRUE(screen.Exam().passed);
+    ASSERT_TRUE(WaitUntil([&] { return delivered > 0; }));
+    EXPECT_EQ(delivered, before + 1);
+    ASSERT_EQ(server.Bodies().size(), 1u);
+    const QByteArray payload = other.id + QByteArray(1, '\2') + other.questions[0].id + QByteArray(1, '\0')
+        + other.questions[1].id + QByteArray(1, '\0');
+    EXPECT_TRUE(server.Bodies()[0].endsWith(group + course + payload));
+    QSqlQuery left(QSqlDatabase::database());
+    left.prepare(QStringLiteral("SELECT COUNT(*) FROM uploads WHERE id=?"));
+    left.bindValue(0, delivered);
+    ASSERT_TRUE(left.exec() && left.next());
+    EXPECT_EQ(left.value(0).toInt(), 0);
+
+    // Passed already: a new failed attempt queues nothing.
+    screen.StartClicked();
+    ASSERT_TRUE(screen.Active());
+    screen.EndClicked();
+    EXPECT_EQ(LastUploadId(), before + 1);
 }
 
 TEST_F(ExamServer, UnreadableHeaderCountsAsZero)
@@ -198,7 +275,7 @@ TEST_F(ExamServer, TransportErrorShowsTheConnectionLineAndAllowsRetry)
         closed = probe.serverPort();
     }
     ASSERT_GT(closed, 0);
-    url = QUrl(QStringLiteral("http://127.0.0.1:%1/?p=1").arg(closed));
+    UseUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/?p=1").arg(closed)));
     const ContentEntry e = Exam(5);
     screen.Show(e);
     screen.StartClicked();
@@ -209,7 +286,7 @@ TEST_F(ExamServer, TransportErrorShowsTheConnectionLineAndAllowsRetry)
     EXPECT_EQ(exam::ReadWaitReference(e.id), 0);
 
     // The server comes back: the same button tries again and the line goes away.
-    url = server.Url();
+    UseUrl(server.Url());
     server.Answer("0");
     screen.StartClicked();
     EXPECT_TRUE(Line(0)->isHidden());

@@ -127,27 +127,13 @@ TEST(ExamWaiting, ReferenceArithmetic)
     }
 }
 
-TEST(ExamWaiting, ServerHeaderReading)
+TEST(ExamWaiting, ServerWaitIsKeptSane)
 {
-    struct Case {
-        const char* header;
-        qint64 parsed;
-        qint64 acted;
-    } cases[] = {
-        {"3600", 3600, 3600},
-        {"", 0, 0},
-        {"abc", 0, 0},
-        {"12s", 0, 0},
-        {" 42 ", 42, 42},
-        {"-30", -30, 0},                     // nothing left to wait: start at once
-        {"99999999999", 99999999999, kMaxServerWait},
-        {"999999999999999999999999", 0, 0},  // out of range reads as unreadable
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.header);
-        EXPECT_EQ(ParseWaitHeader(c.header), c.parsed);
-        EXPECT_EQ(SaneServerWait(ParseWaitHeader(c.header)), c.acted);
-    }
+    EXPECT_EQ(SaneServerWait(3600), 3600);
+    EXPECT_EQ(SaneServerWait(0), 0);
+    EXPECT_EQ(SaneServerWait(-30), 0);  // nothing left to wait: start at once
+    EXPECT_EQ(SaneServerWait(kMaxServerWait), kMaxServerWait);
+    EXPECT_EQ(SaneServerWait(99999999999), kMaxServerWait);
 }
 
 TEST(ExamTexts, CountdownWithoutLeadingZeros)
