@@ -11,14 +11,9 @@ BUILD=${LUMBO_BUILD_DIR:-build}
 TOOL=$BUILD/tools/lumbo-course
 DEMO=$BUILD/demo
 /usr/bin/python3 demo/make_demo.py "$TOOL" "$DEMO"
-bash scripts/make-certs.sh "$DEMO/certs" lumbo.localhost
-
-# The application server speaks https only with a certificate the system trusts: the demo's
-# local authority goes into the system store (the standard place on Debian).
-if [ -w /usr/local/share/ca-certificates ] && ! cmp -s "$DEMO/certs/ca.pem" /usr/local/share/ca-certificates/lumbo-demo.crt; then
-  cp "$DEMO/certs/ca.pem" /usr/local/share/ca-certificates/lumbo-demo.crt
-  update-ca-certificates >/dev/null 2>&1 || echo "warning: update-ca-certificates failed; reports and pictures will not reach the demo server" >&2
-fi
+# The application server speaks https with a certificate of a local authority, which goes into
+# the system's trusted store (the standard place on Debian).
+bash scripts/trust-local-ca.sh "$DEMO/certs"
 
 SERVE_PID=""
 XVFB_PID=""

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# End-to-end run of the real player on the demo course: first start and language choice, the
+# course list, streaming a video lesson (pictures on screen that move, sound on the null sink),
+# seeking and speed keys, a locked lesson, unlocking by a recorded pass across a restart, and
+# the close sequence storing the position and the viewing report that the next start sends.
+#   demo_e2e.sh BUILD_DIR SOURCE_DIR
+# Needs DISPLAY (Xvfb without a window manager: the window sits at 0,0) and PULSE_SERVER with
+# the null sink "vsink", both started by scripts/test.sh. Screenshots go to
+# BUILD_DIR/e2e-artifacts.
+set -euo pipefail
+BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
+TOOL=$BUILD/tools/lumbo-course
+PLAYER=$BUILD/lumboplayer
+ART=$BUILD/e2e-artifacts
+DEMO=$BUILD/demo
+for need in xdotool import compare parecord sox; do
+  command -v $need >/dev/null || { echo "missing $need"; exit 1; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set (run through scripts/test.sh)"; exit 1; }
+[ -n "${PULSE_SERVER:-}" ] || { echo "PULSE_SERVER is not set (run through scripts/test.sh)"; exit 1; }
+rm -rf "$ART"; mkdir -p "$ART"
+WORK=$(mktemp -d /tmp/lumbo-e2e.XXXXXX)
+export XDG_DATA_HOME=$WORK/data
+DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
+SERVE_PID=""; PLAYER_PID=""
+cleanup() {
+  [ -n "$PLAYER_PID" ] && kill "$PLAYER_PID" 2>/dev/null
+  [ -n "$SERVE_PID" ] && kill -INT "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
+  rm -rf "$WORK"
+  true
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+step() { echo "== $*"; }
+shot() { import -window root "$ART/$1.png"; }
+sql() { /usr/bin/python3 -c 'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); r=c.execute(sys.argv[2]).fetchall(); c.commit(); print("\n".join("|".join(str(x) for x in row) for row in r))' "$DB" "$1"; }
+wait_for() {  # wait_for SECONDS COMMAND...
+  local t=$1; shift
+  for _ in $(seq $((t * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+start_player() {
+  "$PLAYER" >"$WORK/player.log" 2>&1 &
+  PLAYER_PID=$!
+  wait_for 20 xdotool search --onlyvisible --name LumboPlayer || fail "no window"
+  sleep 1
+}
+stop_player_by_close_button() {
+  xdotool mousemove 300 300; sleep 0.2; xdotool mousemove 310 310; sleep 0.5
+  xdotool mousemove 520 31 click 1
+  wait_for 20 bash -c "! kill -0 $PLAYER_PID" || fail "player did not end after close"
+  wait "$PLAYER_PID" || fail "player exit code $?"
+  PLAYER_PID=""
+}
+
+step "demo course and local publisher"
+/usr/bin/python3 "$SRC/demo/make_demo.py" "$TOOL" "$DEMO"
+bash "$SRC/scripts/trust-local-ca.sh" "$DEMO/certs"
+"$TOOL" serve --port 8480 --media "$DEMO/serve" --token "$(cat "$DEMO/package/token")" --img "$DEMO/img" \
+  --cert "$DEMO/certs/server.pem" --key "$DEMO/certs/server.key" --log "$WORK/requests.log" \
+  --reports "$WORK/reports.log" --min-latest 30-33 --x-wait 0 >"$WORK/serve.out" 2>&1 &
+SERVE_PID=$!
+wait_for 20 grep -q '^listening on' "$WORK/serve.out" || fail "serve did not start: $(cat "$WORK/serve.out")"
+
+step "first start: language dialog"
+start_player
+shot 01-language-dialog
+xdotool key Up; sleep 0.3; xdotool key Return
+wait_for 10 test -f "$DB" || fail "no database"
+wait_for 10 bash -c "[ \"\$(/usr/bin/python3 -c 'import sqlite3;print(sqlite3.connect(\"$DB\").execute(\"select val from configs where key=\\\"plang\\\"\").fetchone()[0])' 2>/dev/null)\" = English ]" \
+  || fail "English was not stored as the language"
+sleep 1
+shot 02-empty-library
+stop_player_by_close_button
+
+step "import and open the course"
+"$TOOL" import "$DEMO/package" --force >/dev/null
+start_player
+shot 03-course-list
+xdotool mousemove 700 110 click 1; sleep 2
+xdotool mousemove 650 98 click 1; sleep 1
+shot 04-outline
+
+step "play the first video lesson while it streams"
+parecord --latency-msec=20 -d vsink.monitor --rate=48000 --channels=2 --file-format=wav "$WORK/sound.wav" &
+REC=$!
+xdotool mousemove 650 181 click 1
+wait_for 20 grep -q '0000000001.vexa' "$WORK/requests.log" || fail "the lesson was not requested from a download server"
+sleep 4
+shot 05-playing-a
+sleep 1.5
+shot 05-playing-b
+kill -INT $REC; wait $REC || true
+crop() { convert "$ART/$1.png" -crop 540x450+5+5 +repage "$WORK/$1.crop.png"; }
+crop 05-playing-a; crop 05-playing-b
+mean=$(convert "$WORK/05-playing-a.crop.png" -colorspace Gray -format '%[fx:mean]' info:)
+/usr/bin/python3 -c "import sys; sys.exit(0 if float('$mean') > 0.05 else 1)" || fail "the picture is black (mean $mean)"
+diff=$(compare -metric AE "$WORK/05-playing-a.crop.png" "$WORK/05-playing-b.crop.png" null: 2>&1 || true)
+[ "${diff%%.*}" -gt 100 ] 2>/dev/null || fail "the picture does not move ($diff pixels differ)"
+rms=$(sox "$WORK/sound.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+/usr/bin/python3 -c "import sys; sys.exit(0 if float('$rms') > 0.005 else 1)" || fail "no sound on the null sink (RMS $rms)"
+echo "picture mean $mean, moving pixels $diff, sound RMS $rms"
+
+step "keyboard: seek forward, speed up (warning shows), volume"
+xdotool key Right; sleep 1
+xdotool key bracketright; sleep 1
+shot 06-speed-warning
+xdotool key Return; sleep 0.5
+
+reports110() { grep -c '"kind":110' "$WORK/reports.log" 2>/dev/null || true; }
+
+step "a locked lesson shows the prerequisite error, is not fetched, and stopping sends the report"
+xdotool mousemove 650 406 click 1; sleep 1          # the second segment, below the open lesson
+shot 07-second-segment
+xdotool mousemove 650 490 click 1; sleep 2          # its first lesson, locked by the quiz
+shot 08-locked-lesson
+grep -q '0000000005.vexa' "$WORK/requests.log" && fail "a locked lesson was fetched"
+wait_for 15 test "$(reports110)" = 1 || fail "stopping the lesson did not send one viewing report"
+
+step "close during playback: position and viewing report stored, not sent"
+xdotool mousemove 650 181 click 1
+sleep 5
+stop_player_by_close_button
+pos=$(sql "select num from metas where hex(id)='6C756D626F64650000000001'")
+[ -n "$pos" ] && [ "$pos" -ge 3 ] || fail "stored position is '$pos'"
+[ "$(sql "select count(*) from uploads")" -ge 1 ] || fail "no viewing report stored at close"
+[ "$(reports110)" = 1 ] || fail "a report was sent while closing"
+
+step "restart: the stored report is delivered; a recorded pass unlocks the second part"
+sql "update groups set user='{\"exams\":[\"6c756d626f6465000000000004\"]}'" >/dev/null
+start_player
+wait_for 20 test "$(reports110)" = 2 || fail "the stored report did not arrive after the restart"
+wait_for 10 test "$(sql "select count(*) from uploads")" = 0 || fail "the delivered report was not deleted"
+xdotool mousemove 700 110 click 1; sleep 2
+xdotool mousemove 650 146 click 1; sleep 1          # second segment (both start collapsed)
+shot 09-second-segment-unlocked
+xdotool mousemove 650 230 click 1
+wait_for 20 grep -q '0000000005.vexa' "$WORK/requests.log" || fail "the unlocked lesson was not fetched"
+sleep 3
+shot 10-unlocked-lesson-playing
+stop_player_by_close_button
+echo "e2e: all steps passed"
