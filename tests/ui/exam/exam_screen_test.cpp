@@ -621,6 +621,14 @@ TEST_F(ExamScreen, RendersStyledStates)
     e.name = QStringLiteral("Midterm Exam");
     e.preq = true;
     e.questions[0].desc = QStringLiteral("کدام گزینه درست است؟");
+    // A picture wider than the page is scaled down to the width it gets, keeping its shape.
+    QTemporaryDir data;
+    QImage wide(1600, 400, QImage::Format_RGB32);
+    wide.fill(QColor(0x20, 0x80, 0xC0));
+    ASSERT_TRUE(wide.save(data.filePath(QStringLiteral("wide.png"))));
+    e.questions[1].img = QStringLiteral("wide.png");
+    e.questions[1].opts.removeLast();  // three options leave one cell empty
+    screen.SetDataFolder(data.path());
     screen.resize(900, 1000);
     screen.Show(e);
     QCoreApplication::processEvents();
@@ -635,6 +643,12 @@ TEST_F(ExamScreen, RendersStyledStates)
     Choose(1, 0);
     QCoreApplication::processEvents();
     const QImage running = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const LImage* picture = screen.widget()->findChild<LImage*>(QStringLiteral("image"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->width(), 100);
+    EXPECT_LE(picture->width(), screen.viewport()->width() - 40);
+    EXPECT_EQ(picture->height(), picture->width() * 400 / 1600);
+    EXPECT_TRUE(HasColour(running, qRgb(0x20, 0x80, 0xC0)));
     ASSERT_TRUE(running.save(folder + QStringLiteral("/attempt.png")));
     EXPECT_FALSE(Clock()->isHidden());
     EXPECT_FALSE(HasColour(running, qRgb(0x00, 0x99, 0x88)));  // answers not revealed yet
