@@ -174,9 +174,11 @@ void Decoder::Seek(int second, int mode)
         return;
     seekTarget_ = second;
     if (second <= downloadedSecond_) {
+        // Cleared before the flag is raised: once raised, the Decoder thread may carry out the
+        // seek at once, and a later clear would throw away the first picture it queued.
+        player_->Clear();
         seekMode_ = mode;
         seekPending_ = true;
-        player_->Clear();
     }
 }
 
@@ -238,7 +240,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
         return {600, 0, {}};
 
     settings = ReadItemSettings();
-    const MediaVariant& variant = item.variant(settings.vlow);
+    const MediaFileVariant& variant = item.variant(settings.vlow);
     d.file_.setFileName(QDir(folder).filePath(item.fileName(settings.vlow)));
     if (!d.file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return {11, int(d.file_.error()), {}};
