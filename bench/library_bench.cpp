@@ -1,0 +1,130 @@
+// Course library build and search costs: the course list with 1,000 courses read from a real
+// database file, and an outline of 5,000 entries in 50 segments (offscreen platform).
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include "library/course_list.h"
+#include "library/outline.h"
+#include "store/database.h"
+#include "store/settings.h"
+
+namespace {
+
+QJsonArray Outline(int entries)
+{
+    QJsonArray content;
+    const char* types[] = {"vid", "aud", "txt", "exm"};
+    for (int i = 0; i < entries; ++i) {
+        if (i % 100 == 0)
+            content.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", QStringLiteral("Segment %1").arg(i / 100)},
+                                       {"desc", "<p>segment description</p>"}});
+        QJsonObject e{{"type", types[i % 4]}, {"stat", 1}, {"name", QStringLiteral("Lesson number %1").arg(i)},
+                      {"desc", QStringLiteral("<div>description of lesson %1 with some words</div>").arg(i)},
+                      {"_id", QStringLiteral("%1").arg(i, 24, 16, QLatin1Char('0'))}, {"time", 90500},
+                      {"size", QJsonArray{1000, 0}}, {"cdn", QJsonArray{1, 0}}};
+        if (i % 4 == 3)
+            e.insert("exam", QJsonObject{{"time", 30}, {"preq", i % 40 == 3 ? 1 : 0}});
+        content.append(e);
+    }
+    return content;
+}
+
+void FillCourses(int count)
+{
+    QSqlQuery group;
+    group.prepare("INSERT INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', ?)");
+    group.addBindValue(QByteArray(12, '\x01'));
+    group.addBindValue(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    group.exec();
+    QSqlQuery course;
+    course.prepare("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, '[]', ?, '/tmp/c', ?)");
+    for (int i = 0; i < count; ++i) {
+        QByteArray cid(12, '\0');
+        cid[0] = char(i >> 8);
+        cid[1] = char(i);
+        course.bindValue(0, QByteArray(12, '\x01'));
+        course.bindValue(1, cid);
+        course.bindValue(2, QStringLiteral(R"({"name": "Course %1", "desc": "<p>About course %1</p>"})").arg(i));
+        course.bindValue(3, qint64(i));
+        course.exec();
+    }
+}
+
+void BM_CourseListLoad(benchmark::State& state)
+{
+    SCourses list;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.Load());
+        // What the event loop does next: layout requests, then the old content's deletion.
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["cards"] = list.Cards().size();
+}
+
+void BM_CourseListFilter(benchmark::State& state)
+{
+    SCourses list;
+    list.Load();
+    int i = 0;
+    for (auto _ : state)
+        list.Filter(i++ % 2 ? QStringLiteral("course 99") : QString());
+}
+
+void BM_OutlineLoad(benchmark::State& state)
+{
+    const QJsonArray content = Outline(int(state.range(0)));
+    SCourse pane;
+    for (auto _ : state) {
+        pane.Load(QStringLiteral("/tmp/c"), QJsonObject{{"name", "Bench"}}, content, QJsonObject());
+        // What the event loop does next: layout requests, then the old content's deletion.
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["entries"] = pane.Entries().size();
+}
+
+void BM_OutlineFilter(benchmark::State& state)
+{
+    SCourse pane;
+    pane.Load(QStringLiteral("/tmp/c"), QJsonObject(), Outline(int(state.range(0))), QJsonObject());
+    int i = 0;
+    for (auto _ : state)
+        pane.Filter(i++ % 2 ? QStringLiteral("lesson number 42") : QString());
+}
+
+void BM_BuildOutlineModelOnly(benchmark::State& state)
+{
+    const QJsonArray content = Outline(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildOutline(QStringLiteral("/tmp/c"), QJsonObject(), content, QJsonObject()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CourseListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CourseListFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineLoad)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineFilter)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildOutlineModelOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    if (!OpenDatabase())
+        return 1;
+    gSettings = new Settings;
+    FillCourses(1000);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete gSettings;
+    return 0;
+}
