@@ -4,7 +4,9 @@
 #include "app/dialog.h"
 #include "app/theme.h"
 #include "build_config.h"
+#include "store/database.h"
 #include "store/settings.h"
+
 
 #include <QApplication>
 #include <QFile>
@@ -130,4 +132,28 @@ QTranslator* InstallCatalogue(const QString& language)
 bool CatalogueIsLeftToRight()
 {
     return QCoreApplication::translate("QObject", "direction") == QLatin1String("ltr");
+}
+
+int RunPlayer(QApplication& app, const std::function<QWidget*()>& createMainWindow)
+{
+    AddResourceFonts();
+    SetIdentity();
+    InstallTheme();
+
+    if (!OpenDatabase())
+        return ShowDatabaseFailure();
+
+    gSettings = new Settings;
+    EnsureLanguage(*gSettings);
+    InitHelpSite(gSettings->plang);
+    QTranslator* translator = InstallCatalogue(gSettings->plang);
+    gSettings->ltr = CatalogueIsLeftToRight();
+
+    QWidget* window = createMainWindow();
+    const int code = app.exec();
+    delete window;
+
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    return code;
 }

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QApplication;
 class QTranslator;
+class QWidget;
 class Settings;
 
 // Raises the calling thread to time-critical priority (where the platform allows it).
@@ -55,3 +59,10 @@ QTranslator* InstallCatalogue(const QString& language);
 // Whether the installed catalogues translate "direction" (context "QObject") to exactly
 // "ltr". A missing catalogue or entry means right to left.
 bool CatalogueIsLeftToRight();
+
+// Everything main does once the application object exists: fonts, identity, theme, database
+// (its failure message ends the run), settings, language, help site, catalogue, direction, the
+// main window and the event loop; then the teardown. `createMainWindow` builds and shows the
+// main window (the composition root lives above this library); the window is destroyed as soon
+// as the event loop returns, before the translator. Returns the process exit code.
+int RunPlayer(QApplication& app, const std::function<QWidget*()>& createMainWindow);
