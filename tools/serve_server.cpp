@@ -347,7 +347,7 @@ void Server::Impl::App(const httplib::Request& req, httplib::Response& res, QJso
         std::ifstream in;
         if (PlainFileName(name) && !options.imgDir.empty())
             in.open(options.imgDir + "/" + name, std::ios::binary);
-        if (!in) {
+        if (!in.is_open() || !in) {
             res.status = 404;
             Finish(entry, 404, 0);
             return;
