@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+// The compiled-in resources sit in a static archive: pull them in by name.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(lumbo);
+}
+
 using viewtest::Click;
 using viewtest::Move;
 using viewtest::Press;
@@ -135,10 +141,11 @@ TEST_F(SeekFixture, WithoutChaptersTheTrackHasNoGaps)
     const int y = 9;
     for (int x = 0; x < 200; ++x) {
         const QColor c = img.pixelColor(x, y);
-        if (x >= 20 && x <= 96)  // clear of the handle at 0 and the colour change at 100
+        if (x >= 20 && x <= 96) {  // clear of the handle at 0 and the colour change at 100
             EXPECT_EQ(c, QColor("#CCC")) << x;
-        if (x >= 102)
+        } else if (x >= 102) {
             EXPECT_EQ(c, QColor("#555")) << x;
+        }
     }
 }
 
@@ -182,6 +189,27 @@ TEST(WGain, IconFadesBothWaves)
     };
     for (const Case& c : cases)
         EXPECT_EQ(WGain::IconSvg(svg, c.v), QByteArray(c.out)) << c.v;
+}
+
+TEST(WGain, ButtonIconFollowsTheVolume)
+{
+    InitResources();
+    WGain gain;
+    auto picture = [&] { return gain.Button()->icon().pixmap(24, 24).toImage(); };
+    gain.Slider()->setValue(0);
+    const QImage silent = picture();
+    gain.Slider()->setValue(100);
+    const QImage loud = picture();
+    ASSERT_FALSE(silent.isNull());
+    // Both waves are drawn at full volume and neither at zero: more lit pixels.
+    auto lit = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qAlpha(img.pixel(x, y)) > 128;
+        return n;
+    };
+    EXPECT_GT(lit(loud), lit(silent) + 10);
 }
 
 TEST(WGain, HoverWidensAndShowsTheSlider)

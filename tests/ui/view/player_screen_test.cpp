@@ -2,6 +2,7 @@
 // auto-hide, loading, surface replacement and who releases frames, the painter surface.
 #include "view/player_screen.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/help_site.h"
 #include "view/overlays.h"
 #include "view/title_bar.h"
 #include "view/video_surface.h"
@@ -25,6 +27,14 @@ extern "C" {
 }
 
 namespace {
+
+// Catches what the screen would open in the system browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    Q_INVOKABLE void Open(const QUrl& url) { urls.append(url); }
+};
 
 // A settings record on a database in the test's own data folder.
 void EnsureSettings()
@@ -347,3 +357,19 @@ TEST(MImage, ShowsOnlyPlainPictureNames)
         EXPECT_FALSE(image.isVisible()) << bad;
     }
 }
+
+TEST_F(ScreenFixture, LinksOpenTheHelpAndPublisherPages)
+{
+    view::SetHelpSite("www.lumbo.localhost/fa");
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "Open");
+    screen.ShowLoading(0.2, "Retrying");
+    screen.Load()->HelpButton()->click();
+    screen.Head()->AppButton()->click();
+    QDesktopServices::unsetUrlHandler("https");
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls[0], QUrl("https://www.lumbo.localhost/fa/player/"));
+    EXPECT_EQ(catcher.urls[1], QUrl("https://lumbo.localhost"));
+}
+
+#include "player_screen_test.moc"
