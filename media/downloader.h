@@ -17,6 +17,13 @@
 // 500 (except 500) that a server answered. Network errors and 4xx answers never end a download:
 // they rotate servers and back off, and from the fifth round on errorText() carries the
 // translated retry message.
+//
+// Hostile answers: a reply whose body stops short of its Content-Length counts as a broken
+// transfer (retried from the stored length) even when Qt reports it finished without error;
+// bytes a server sends past the file's size are never written (the reply is cut off once the
+// file is complete); a failed write leaves the file at the stored length, so it always holds a
+// valid prefix. A reply without Content-Length that ends cleanly before the file is complete
+// ends the download (busy false, error 0); the next Prepare resumes from the stored length.
 #pragma once
 
 #include "store/error.h"

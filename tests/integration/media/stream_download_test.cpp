@@ -237,4 +237,45 @@ TEST_F(StreamDownload, NotEnoughSpaceReportsShortfallAndRoot)
     file_.close();
 }
 
+// Mounts a 2 MiB tmpfs for the test's life; skipped where mounting is not allowed.
+struct SmallVolume {
+    QTemporaryDir dir;
+    QString path = dir.filePath("small");
+    bool mounted = false;
+    SmallVolume()
+    {
+        QDir().mkpath(path);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", path});
+        mounted = mount.waitForFinished(10000) && mount.exitCode() == 0;
+    }
+    ~SmallVolume()
+    {
+        if (mounted)
+            QProcess::execute("umount", {path});
+    }
+};
+
+TEST_F(StreamDownload, FailedWriteEndsWith13AndKeepsAValidPrefix)
+{
+    SmallVolume volume;
+    if (!volume.mounted)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    // Slow enough that the volume fills up while the download runs.
+    Serve(1500000, R"([{"kind": "download", "rate": 400000}])");
+    EXPECT_FALSE(Begin(1, QByteArray(), nullptr, volume.path));
+    // Another program takes the space: about 300 KiB stay free for the download.
+    QFile filler(volume.path + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(2097152 - 300 * 1024, 'f'));
+    filler.close();
+    ASSERT_TRUE(downloader_->WaitIdle(30000));
+    EXPECT_EQ(downloader_->error(), 13);
+    const QByteArray stored = Local();
+    EXPECT_EQ(stored.size(), downloader_->stored()) << "no partly written chunk stays behind";
+    EXPECT_LT(stored.size(), source_.size());
+    EXPECT_TRUE(stored == source_.left(stored.size()));
+    file_.close();
+}
+
 }  // namespace
