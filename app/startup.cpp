@@ -60,7 +60,8 @@ int ShowDatabaseFailure()
     // may carry out before exec() returns.
     QPointer<WDialog> dialog = new WDialog;
     dialog->AddButton(QCoreApplication::translate("QObject", "Close APP"));
-    dialog->SetText(QCoreApplication::translate("QObject", "DbErr."), false);
+    dialog->SetText(QStringLiteral("<div>") + QCoreApplication::translate("QObject", "DbErr.") + QStringLiteral("</div>"),
+                    false);
     const int result = dialog->exec();
     delete dialog.data();
     return result;

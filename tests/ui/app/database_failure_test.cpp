@@ -43,7 +43,7 @@ TEST(PlayerRun, UnusableDataFolderShowsFailureAndExitsZero)
     EXPECT_EQ(RunPlayer(*qApp, [&windowBuilt]() -> QWidget* { windowBuilt = true; return nullptr; }), 0);
     EXPECT_FALSE(windowBuilt);
     EXPECT_EQ(buttons, QStringList{"Close APP"});
-    EXPECT_EQ(text, "<div>DbErr.</div>");
+    EXPECT_EQ(text, "<div><div>DbErr.</div></div>");
     EXPECT_EQ(gSettings, nullptr);
     // The identity and theme steps ran before the database was tried.
     EXPECT_EQ(QCoreApplication::applicationName(), "LumboPlayer");

@@ -146,7 +146,7 @@ TEST(DatabaseFailure, ShowsKeysAndReturnsZero)
     EXPECT_EQ(ShowDatabaseFailure(), 0);
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.buttons, QStringList{"Close APP"});
-    EXPECT_EQ(seen.text, "<div>DbErr.</div>");
+    EXPECT_EQ(seen.text, "<div><div>DbErr.</div></div>");
 
     WhenModalShown([](QWidget* w) { ASSERT_TRUE(w); QTest::keyClick(w, Qt::Key_Escape); });
     EXPECT_EQ(ShowDatabaseFailure(), 0);
