@@ -30,8 +30,8 @@ void SetIdentity();
 // Installs the application palette and the style sheet built from the build's colours.
 void InstallTheme();
 
-// The database failure message: a modal dialog "<div>DbErr.</div>" with one "Close APP" button (both
-// looked up in "QObject"). Blocks until it closes; returns the run's result, 0.
+// The database failure message: a modal dialog "<div>DbErr.</div>" with one "Close APP"
+// button (both looked up in "QObject"). Blocks until it closes; returns the run's result, 0.
 int ShowDatabaseFailure();
 
 // The language list split at every "&", empty parts kept.
