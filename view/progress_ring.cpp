@@ -44,6 +44,19 @@ QString WLoad::PercentText() const
     return QStringLiteral("%1%").arg(std::lround(value_ * 100));
 }
 
+void WLoad::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (value_ < 1 && spin_.state() != QAbstractAnimation::Running)
+        spin_.start();
+}
+
+void WLoad::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    spin_.stop();
+}
+
 void WLoad::Recentre()
 {
     // The whole ring (pen included) sits in the centred square; the text lies inside it.

@@ -24,6 +24,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The spin runs only while the ring can be seen (the loading overlay is hidden for most of
+    // playback and must not tick a 60 Hz animation meanwhile).
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Recentre();

@@ -79,8 +79,17 @@ TEST(WLoad, SizeValueAndVisibility)
     ring.SetValue(0.996);
     EXPECT_EQ(ring.PercentText(), "100%");
 
+    // Hiding the overlay that holds the ring stops the spin; showing it again resumes.
+    parent.hide();
+    EXPECT_FALSE(ring.Spinning());
+    parent.show();
+    EXPECT_TRUE(ring.Spinning());
+
     ring.SetValue(1.0);
     EXPECT_FALSE(ring.isVisible());
+    EXPECT_FALSE(ring.Spinning());
+    parent.hide();
+    parent.show();
     EXPECT_FALSE(ring.Spinning());
 }
 
