@@ -114,11 +114,11 @@ void SSettings::InitGeneral()
 void SSettings::InitNight()
 {
     AddSection(tr("Night Download"));
-    QStringList hours{QStringLiteral("Off")};
+    QStringList hours{tr("Off")};
     for (int h = 0; h < 24; ++h)
         hours << QString::number(h);
     fromBox_ = AddCombo(tr("From"), hours, QStringLiteral("dlfrom"));
-    tillBox_ = AddCombo(tr("Till"), {QStringLiteral("Off")}, QStringLiteral("dltill"));
+    tillBox_ = AddCombo(tr("Till"), {tr("Off")}, QStringLiteral("dltill"));
     tillBox_->setEnabled(false);
     auto* warn = new QLabel(QStringLiteral("<div>") + tr("Dl Warn.") + QStringLiteral("</div>"));
     warn->setWordWrap(true);
@@ -139,7 +139,7 @@ void SSettings::InitNight()
 
 void SSettings::FromChanged(const QString& text)
 {
-    const bool off = text == QLatin1String("Off");
+    const bool off = text == tr("Off");
     const int hour = off ? -1 : text.toInt();
     gSettings->dlfrom = hour;
     gSettings->Save(QStringLiteral("dlfrom"), hour);

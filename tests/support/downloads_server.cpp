@@ -74,9 +74,10 @@ void DownloadsServer::handle(const httplib::Request& req, httplib::Response& res
         std::lock_guard<std::mutex> hold(mutex_);
         log_.push_back(entry);
         for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-            if (it->first.empty() || it->first == req.path) {
+            if ((it->first.empty() || it->first == req.path) && (!it->second.when || it->second.when(entry))) {
                 fault = it->second;
-                faults_.erase(it);
+                if (it->second.times > 0 && --it->second.times == 0)
+                    faults_.erase(it);
                 break;
             }
         }

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ public:
         int status = 0;            // answer this status with an empty body (3xx carry a Location)
         long long dropAfter = -1;  // close the connection after this many body bytes
         long long stallAfter = -1; // send this many body bytes, then hold until Release()/stop
+        // Which requests it hits (empty: any) and how many of them (-1: every one).
+        std::function<bool(const Logged&)> when;
+        int times = 1;
     };
 
     DownloadsServer();
@@ -37,8 +41,10 @@ public:
     std::string domain() const;
 
     void serve(const std::string& path, const std::string& bytes);
-    // Faults apply to the next requests, one each, in order; a path-bound fault waits for a
-    // request to that path.
+    // A request meets the first queued fault whose path (when given) and `when` match it; a
+    // fault leaves the queue once it has hit `times` requests. The HTTP client may send a
+    // request again by itself after a broken connection, so faults meant for one request
+    // should say which one with `when` rather than rely on arrival order.
     void pushFault(const Fault& fault, const std::string& path = {});
     void release();  // lets stalled answers finish
 

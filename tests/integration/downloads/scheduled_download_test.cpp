@@ -132,14 +132,26 @@ protected:
     std::unique_ptr<SDownloads> list_;
 };
 
-TEST_F(ScheduledDownload, FileArrivesWholeAcrossBreakRedirectAndRestart)
+TEST_F(ScheduledDownload, RedirectMovesTheHostAndBadRequestRestartsTheFile)
 {
+    using Logged = DownloadsServer::Logged;
     const QByteArray mid = Id(1);
     const std::string payload = Payload(200000, 1);
     server_.serve(UrlPath(mid), payload);
-    server_.pushFault({0, 50000, -1});   // the first transfer breaks after 50000 bytes
-    server_.pushFault({302, -1, -1});    // the retry is sent to host 2
-    server_.pushFault({400, -1, -1});    // which asks for the file over again
+    // A previous night left the first 50000 bytes.
+    {
+        QFile f(FilePath(mid));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(payload.data(), 50000);
+    }
+    DownloadsServer::Fault moved;
+    moved.status = 302;
+    moved.when = [](const Logged& r) { return r.host == 0 && r.param("f") == 3; };
+    server_.pushFault(moved);
+    DownloadsServer::Fault restart;
+    restart.status = 400;
+    restart.when = [](const Logged& r) { return r.host == 2; };
+    server_.pushFault(restart);
     Queue(mid, int(payload.size()));
 
     SDownloads& list = Open();
@@ -147,10 +159,9 @@ TEST_F(ScheduledDownload, FileArrivesWholeAcrossBreakRedirectAndRestart)
     EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
     EXPECT_EQ(TableRows(), 0);
 
-    // The https retry after the break meets a plain server and fails before any request; the
-    // logged ones show host, retry count, format and the local length at each request.
+    // Host, retry count, format and the local length at each request.
     struct Expect { int host, r, f; long long bytes; };
-    const Expect expected[] = {{0, 0, 3, 0}, {0, 2, 3, 50000}, {2, 0, 3, 50000}, {0, 0, 0, 0}};
+    const Expect expected[] = {{0, 0, 3, 50000}, {2, 0, 3, 50000}, {0, 0, 0, 0}};
     const auto log = server_.log();
     ASSERT_EQ(log.size(), std::size(expected));
     for (size_t i = 0; i < log.size(); ++i) {
@@ -161,6 +172,35 @@ TEST_F(ScheduledDownload, FileArrivesWholeAcrossBreakRedirectAndRestart)
         EXPECT_EQ(log[i].param("f"), expected[i].f);
         EXPECT_EQ(log[i].param("v"), 33);
         EXPECT_EQ(log[i].bytes(), expected[i].bytes);
+    }
+}
+
+TEST_F(ScheduledDownload, BrokenTransferResumesFromTheLocalLength)
+{
+    using Logged = DownloadsServer::Logged;
+    const QByteArray mid = Id(1);
+    const std::string payload = Payload(200000, 9);
+    server_.serve(UrlPath(mid), payload);
+    DownloadsServer::Fault drop;
+    drop.dropAfter = 50000;
+    drop.when = [](const Logged& r) { return r.bytes() == 0; };
+    drop.times = -1;
+    server_.pushFault(drop);
+    Queue(mid, int(payload.size()));
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
+    // The HTTP client reports a connection cut short either as an error (the job retries: the
+    // https attempt cannot reach this plain server, the next plain one can) or as a clean end
+    // (the row starts again at once); either way the file goes on from what is on disk.
+    const auto log = server_.log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.front().bytes(), 0);
+    EXPECT_EQ(log.back().bytes(), 50000);
+    for (const Logged& r : log) {
+        EXPECT_EQ(r.param("r") % 2, 0);  // odd retry counts go out over https
+        EXPECT_EQ(r.param("f"), 3);
     }
 }
 
@@ -348,7 +388,10 @@ TEST_F(ScheduledDownload, FailedWritesRetryUntilStoppedThenFailTheRow)
     WDownload* row = list.Rows()[0];
     EXPECT_EQ(row->result, 3);
     ASSERT_NE(row->error, nullptr);
-    EXPECT_EQ(row->error->toolTip(), QString("File Write %1.").arg(int(QFileDevice::WriteError)));
+    // The detail is the file's error code: WriteError, or 0 when the last write only fell short.
+    const QString tip = row->error->toolTip();
+    EXPECT_TRUE(tip == QString("File Write %1.").arg(int(QFileDevice::WriteError)) || tip == "File Write 0.")
+        << tip.toStdString();
     EXPECT_EQ(FileSize(mid), 10000);
 }
 
