@@ -1,12 +1,15 @@
 // The sidebar and its pane switching.
 #include "library/sidebar.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "library/course_list.h"
 #include "library/outline.h"
 #include "library/pane.h"
 #include "store/settings.h"
+#include "view/icon_button.h"
 
 WSide::WSide(QWidget* parent)
     : QFrame(parent)
@@ -19,8 +22,27 @@ WSide::WSide(QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     courses_ = new SCourses(this);
     outline_ = new SCourse(this);
+    empty_ = new QWidget(this);
+    empty_->setObjectName(QStringLiteral("empty"));
+    auto* emptyLayout = new QVBoxLayout(empty_);
+    auto* emptyRow = new QHBoxLayout;
+    auto* emptyDownloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
+    auto* emptySettings = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
+    emptyRow->addStretch();
+    emptyRow->addWidget(emptyDownloads);
+    emptyRow->addWidget(emptySettings);
+    emptyLayout->addLayout(emptyRow);
+    auto* notice = new QLabel(tr("No Courses."), empty_);
+    notice->setObjectName(QStringLiteral("desc"));
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(notice, 1);
+    empty_->hide();
     layout_->addWidget(courses_);
+    layout_->addWidget(empty_);
     layout_->addWidget(outline_);
+    connect(emptyDownloads, &QPushButton::clicked, this, &WSide::ShowDownloads);
+    connect(emptySettings, &QPushButton::clicked, this, &WSide::ShowSettings);
 
     // course list -> controller / sidebar
     connect(courses_, &SCourses::CourseRequested, this, &WSide::CourseRequested);
@@ -61,13 +83,14 @@ void WSide::ShowCourses()
     if (downloads_)
         downloads_->hide();
     courses_->hide();
-    courses_->Load();
+    empty_->setVisible(!courses_->Load());
 }
 
 void WSide::ShowDownloads()
 {
     Q_EMIT IdleRequested();
     courses_->hide();
+    empty_->hide();
     if (downloads_)
         downloads_->show();
 }
@@ -76,6 +99,7 @@ void WSide::ShowSettings()
 {
     Q_EMIT IdleRequested();
     courses_->hide();
+    empty_->hide();
     if (downloads_)
         downloads_->hide();
     if (settings_)
@@ -85,6 +109,7 @@ void WSide::ShowSettings()
 void WSide::ShowCourse(const QString& folder, const QJsonObject& info, const QJsonArray& content, const QJsonObject& user)
 {
     courses_->Busy();
+    empty_->hide();
     if (settings_)
         settings_->hide();
     outline_->Load(folder, info, content, user);

@@ -45,6 +45,9 @@ public:
     SCourse* Outline() const { return outline_; }
     QWidget* Downloads() const { return downloads_; }
     QWidget* SettingsPane() const { return settings_; }
+    // Shown instead of the course list while the library has no course (or cannot be read):
+    // a notice with the download list and settings buttons, so both stay reachable.
+    QWidget* EmptyNotice() const { return empty_; }
 
 Q_SIGNALS:
     // course card clicked -> Win::Course(lid, cid)
@@ -65,6 +68,7 @@ Q_SIGNALS:
 private:
     QVBoxLayout* layout_;
     SCourses* courses_;
+    QWidget* empty_;
     QWidget* downloads_ = nullptr;
     QWidget* settings_ = nullptr;
     SCourse* outline_;

@@ -276,3 +276,26 @@ TEST_F(CourseListTest, SidebarSwitchesPanes)
     EXPECT_TRUE(side.Courses()->isVisible());
     EXPECT_TRUE(side.Courses()->isEnabled());
 }
+
+TEST(SidebarEmptyLibrary, NoticeKeepsDownloadsAndSettingsReachable)
+{
+    TempStore store;
+    auto* settings = new QWidget;
+    WSide side;
+    side.Init(nullptr, settings);
+    side.show();
+    EXPECT_FALSE(side.Courses()->isVisible());
+    ASSERT_TRUE(side.EmptyNotice()->isVisible());
+    QList<BButton*> buttons = side.EmptyNotice()->findChildren<BButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_FALSE(side.EmptyNotice()->isVisible());
+
+    ASSERT_TRUE(InsertGroup("111111111111111111111111", "t"));
+    ASSERT_TRUE(InsertCourse("111111111111111111111111", "0000000000000000000000c1", "/nowhere", R"({"name": "N"})"));
+    side.ShowCourses();
+    EXPECT_FALSE(side.EmptyNotice()->isVisible());
+    EXPECT_TRUE(side.Courses()->isVisible());
+    EXPECT_FALSE(settings->isVisible());
+}
