@@ -121,23 +121,35 @@ QPalette AppPalette()
     return palette;
 }
 
-// Built during static initialisation, before main, like the patterns below: every user of the
-// URL sees the same value and none pays for building it.
-static const QString kAppUrl = QStringLiteral("https://") + QString::fromUtf8(BuildConfig::appHost)
-    + QStringLiteral("/?p=%1&v=%2&u=%3")
-          .arg(BuildConfig::platformNumber)
-          .arg(BuildConfig::versionNumber)
-          .arg(QString::fromUtf8(BuildConfig::publisherId));
+// Function-local statics: built once on first use (thread-safe), and safe to reach from
+// another file's static initialisers, which a namespace-scope object would not be.
+const QString& AppUrl()
+{
+    static const QString url = QStringLiteral("https://") + QString::fromUtf8(BuildConfig::appHost)
+        + QStringLiteral("/?p=%1&v=%2&u=%3")
+              .arg(BuildConfig::platformNumber)
+              .arg(BuildConfig::versionNumber)
+              .arg(QString::fromUtf8(BuildConfig::publisherId));
+    return url;
+}
 
-const QString& AppUrl() { return kAppUrl; }
+const QRegularExpression& BreakBeforeBlockPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("<br/?>\\s*<(pre|img)"));
+    return pattern;
+}
 
-static const QRegularExpression kBreakBeforeBlock(QStringLiteral("<br/?>\\s*<(pre|img)"));
-static const QRegularExpression kLeadingZeroHour(QStringLiteral("^0:0?"));
-static const QRegularExpression kSpace(QStringLiteral("\\s"));
+const QRegularExpression& LeadingZeroHourPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^0:0?"));
+    return pattern;
+}
 
-const QRegularExpression& BreakBeforeBlockPattern() { return kBreakBeforeBlock; }
-const QRegularExpression& LeadingZeroHourPattern() { return kLeadingZeroHour; }
-const QRegularExpression& SpacePattern() { return kSpace; }
+const QRegularExpression& SpacePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\s"));
+    return pattern;
+}
 
 namespace {
 QHash<QString, QPixmap>& Icons()

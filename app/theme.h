@@ -3,7 +3,7 @@
 // metrics and the help site.
 //
 // Thread: everything here is for the user interface thread, except AppUrl() and the patterns,
-// which are built before main runs and are read-only afterwards (safe from any thread).
+// which are built once on first use and read-only afterwards (safe from any thread).
 // Nothing here fails loudly: a missing picture leaves a null pixmap in the cache.
 #pragma once
 
