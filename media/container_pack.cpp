@@ -106,9 +106,15 @@ QString Transcode(const QString& input, const QString& output, bool low)
     if (ffmpeg.isEmpty())
         return QStringLiteral("transcoding needs the ffmpeg program, which is not on PATH");
     QStringList args{"-nostdin", "-v", "error", "-y", "-i", input,
-                     "-map", "0:v:0?", "-map", "0:a:0",
+                     // "V": real video, never an attached cover picture
+                     "-map", "0:V:0?", "-map", "0:a:0",
                      "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast",
                      "-g", "125", "-c:a", "aac", "-profile:a", "aac_low"};
+    // The header stores the rate in 16 bits.
+    Source probe;
+    if (OpenSource(input, probe).isEmpty() && probe.audio >= 0
+        && probe.format->streams[probe.audio]->codecpar->sample_rate > 48000)
+        args << "-ar" << "48000";
     if (low)
         args << "-vf" << "scale=-2:'min(360,ih)'" << "-crf" << "28" << "-maxrate" << "400k"
              << "-bufsize" << "800k" << "-profile:v" << "baseline" << "-b:a" << "64k" << "-ac" << "2";

@@ -115,6 +115,27 @@ TEST_F(PackCli, RefusesInputWithoutAudioAndMissingFiles)
     EXPECT_EQ(RunCourseTool({"pack", Out("only-one-argument.mp4")}, &output), 2);
 }
 
+TEST_F(PackCli, CoverPictureIsNotLessonVideo)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-t", "2", "-i",
+                            "sine=frequency=440:sample_rate=44100", "-f", "lavfi", "-t", "1", "-i",
+                            "testsrc=size=64x64:rate=1", "-map", "0:a", "-map", "1:v", "-c:a", "aac",
+                            "-c:v", "mjpeg", "-frames:v", "1", "-disposition:v", "attached_pic",
+                            Out("cover.m4a")});
+    ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    for (const QStringList& extra : {QStringList(), QStringList{"--transcode"}}) {
+        QString output;
+        ASSERT_EQ(RunCourseTool(QStringList{"pack", Out("cover.m4a"), Out("c.vexa")} + extra, &output), 0)
+            << output.toStdString();
+        ContainerHeader h;
+        ASSERT_TRUE(ReadHeader(Out("c.vexa"), h));
+        EXPECT_EQ(h.videoFlag, 0) << extra.join(' ').toStdString();
+        EXPECT_EQ(h.duration, 2u);
+    }
+}
+
 TEST_F(PackCli, InfoDescribesAGoodFileAndRejectsDamagedOnes)
 {
     QString error;
