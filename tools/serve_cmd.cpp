@@ -1,6 +1,15 @@
 // serve — runs the local publisher (download servers and application server) until SIGINT or
 // SIGTERM. Prints "listening on PORT" on its own line once the port is bound, so a script or a
 // test can start it with --port 0 and read the port back.
+//
+// Every port speaks plain HTTP and TLS (with --cert/--key) and answers both roles: requests for a
+// "dlN." host are download requests, any other host is the application server. For the demo
+// with the build's default hosts (downloads on :8480, application server on :8443), run one
+// instance per port, e.g.
+//   lumbo-course serve --port 8480 --media COURSES
+//   lumbo-course serve --port 8443 --img PICTURES --cert server.pem --key server.key
+// The player trusts the certificate only when its authority is installed on the system; the
+// tests make their own (tests/support/serve_process.h).
 #include "tools/command.h"
 #include "tools/serve_server.h"
 
