@@ -485,6 +485,87 @@ TEST(ContainerPackets, PartialReadRetriesTheSamePacket)
     EXPECT_EQ(r.reader.NextEntry(), 3u);
 }
 
+// Hands out at most `chunk` bytes per call and fails call number `failAt` once with `status`.
+class ChoppyStream : public ByteStream {
+public:
+    ChoppyStream(QByteArray data, int64_t chunk, int failAt, ReadStatus status)
+        : inner_(std::move(data)), chunk_(chunk), failAt_(failAt), status_(status) {}
+    ReadResult ReadAt(int64_t offset, uint8_t* buffer, int64_t size) override
+    {
+        if (++calls_ == failAt_)
+            return {status_, 0, status_ == ReadStatus::Error ? EIO : 0};
+        return inner_.ReadAt(offset, buffer, std::min(size, chunk_));
+    }
+    int64_t Size() const override { return inner_.Size(); }
+    int calls() const { return calls_; }
+
+private:
+    MemoryByteStream inner_;
+    int64_t chunk_;
+    int failAt_;
+    ReadStatus status_;
+    int calls_ = 0;
+};
+
+struct Delivered {
+    int stream;
+    int64_t pts;
+    int flags;
+    QByteArray payload;
+    bool operator==(const Delivered& o) const
+    {
+        return stream == o.stream && pts == o.pts && flags == o.flags && payload == o.payload;
+    }
+};
+
+// Opens and reads everything, retrying each failed call once (the fault is one-shot).
+std::vector<Delivered> ReadAllRetrying(ByteStream& stream, int& failures)
+{
+    std::vector<Delivered> out;
+    ContainerReader reader(&stream);
+    int rc = reader.Open();
+    if (rc != 0) {
+        ++failures;
+        rc = reader.Open();
+    }
+    EXPECT_EQ(rc, 0);
+    PacketPtr packet(av_packet_alloc());
+    while (true) {
+        const uint32_t before = reader.NextEntry();
+        rc = reader.ReadPacket(packet.get());
+        if (rc == AVERROR_EOF)
+            break;
+        if (rc != 0) {
+            EXPECT_EQ(reader.NextEntry(), before);
+            ++failures;
+            continue;
+        }
+        out.push_back({packet->stream_index, packet->pts, packet->flags,
+                       QByteArray(reinterpret_cast<const char*>(packet->data), packet->size)});
+    }
+    return out;
+}
+
+TEST(ContainerPackets, EveryFailedOrShortReadIsRecoverable)
+{
+    Spec spec{"aSavvakaaSva", 3, -1, -1, true, 0x10};
+    const QByteArray file = Build(spec);
+    int none = 0;
+    ChoppyStream clean(file, 3, 0, ReadStatus::Data);
+    const std::vector<Delivered> reference = ReadAllRetrying(clean, none);
+    ASSERT_EQ(reference.size(), spec.pattern.size());
+    ASSERT_EQ(none, 0);
+    const int calls = clean.calls();
+    for (ReadStatus status : {ReadStatus::TryAgain, ReadStatus::Error, ReadStatus::Abort}) {
+        for (int failAt = 1; failAt <= calls; ++failAt) {
+            ChoppyStream choppy(file, 3, failAt, status);
+            int failures = 0;
+            EXPECT_EQ(ReadAllRetrying(choppy, failures), reference) << "fail call " << failAt;
+            EXPECT_EQ(failures, 1) << "fail call " << failAt;
+        }
+    }
+}
+
 TEST(ContainerIndex, PlayableTimeForStoredBytes)
 {
     // d = 400,000 µs (D = 2, A = 5)
