@@ -65,7 +65,8 @@ MText::MText(QWidget* parent)
 void MText::Show(const ContentEntry& entry)
 {
     pictures_.clear();
-    dataFolder_ = DataFolderOf(entry.dir);
+    // Without a course folder there is no data folder, and no picture may be read.
+    dataFolder_ = entry.dir.isEmpty() ? QString() : DataFolderOf(entry.dir);
     static const QRegularExpression brBefore(QStringLiteral("<br/?>\\s*<(pre|img)"));
     QString body = entry.text;
     body.replace(brBefore, QStringLiteral("<\\1"));

@@ -154,3 +154,16 @@ TEST_F(TextViewerTest, PicturesOutsideTheDataFolderAreNeverRead)
     }
     EXPECT_EQ(ImageAt(viewer.Pictures()[4]).width(), 300);
 }
+
+TEST_F(TextViewerTest, AnEntryWithoutCourseFolderReadsNoPicture)
+{
+    QDir::setCurrent(course.path());   // "data/small.png" exists relative to here
+    ContentEntry entry;
+    entry.name = "t";
+    entry.text = "<img src='data/small.png'><img src='" + course.filePath("data/small.png") + "'>";
+    viewer.resize(800, 600);
+    viewer.Show(entry);
+    ASSERT_EQ(viewer.Pictures().size(), 2);
+    EXPECT_EQ(viewer.NaturalWidth(course.filePath("data/small.png")), 0);
+    EXPECT_EQ(ImageAt(viewer.Pictures()[1]).property(MText::kNaturalWidthProperty).toInt(), 0);
+}
