@@ -106,7 +106,7 @@ void WDownload::SetResult(int result_, int detail)
     case 3: error->setToolTip(tr("File Write %1.").arg(detail)); break;
     case 498: error->setToolTip(tr("DL Expired.")); break;
     case 499: error->setToolTip(tr("DL Limited.")); break;
-    default: break;  // another HTTP status: the icon alone
+    default: error->setToolTip(QString()); break;  // another HTTP status: the icon alone
     }
     error->show();
 }

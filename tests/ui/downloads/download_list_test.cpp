@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "downloads/download_list.h"
+#include "view/progress_ring.h"
 #include "downloads/scheduled_downloader.h"
 #include "support/temp_store.h"
 
@@ -143,6 +144,54 @@ TEST_F(DownloadList, PauseButtonTogglesPausedAndStopsTheQueue)
     // Resumed: the row is tried at once; its course is unknown, so it fails on the spot.
     EXPECT_EQ(list_->Rows()[0]->result, 2);
     EXPECT_TRUE(Visible("resetErrors"));
+}
+
+struct ResultCase {
+    int result;
+    bool icon;
+    const char* tooltip;
+};
+
+class RowResult : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(RowResult, ShowsTheErrorMarkOfItsResult)
+{
+    const ResultCase& c = GetParam();
+    WDownload row(1, Id('L'), Id('C'), Id(1), false, 1000, "one");
+    row.SetLoading(true);
+    row.SetResult(c.result, 7);
+    EXPECT_EQ(row.result, c.result);
+    EXPECT_FALSE(row.loading->isVisibleTo(&row));
+    if (!c.icon) {
+        EXPECT_TRUE(row.error == nullptr || !row.error->isVisibleTo(&row));
+        return;
+    }
+    ASSERT_NE(row.error, nullptr);
+    EXPECT_TRUE(row.error->isVisibleTo(&row));
+    EXPECT_EQ(row.error->toolTip(), QString::fromLatin1(c.tooltip));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RowResult,
+                         ::testing::Values(ResultCase{-1, false, ""}, ResultCase{0, false, ""},
+                                           ResultCase{1, true, "File Space."}, ResultCase{2, true, "File Open 7."},
+                                           ResultCase{3, true, "File Write 7."}, ResultCase{498, true, "DL Expired."},
+                                           ResultCase{499, true, "DL Limited."}, ResultCase{404, true, ""},
+                                           ResultCase{503, true, ""}));
+
+TEST(RowResultReset, ALaterResultReplacesTheEarlierMark)
+{
+    WDownload row(1, Id('L'), Id('C'), Id(1), false, 1000, "one");
+    row.SetResult(404, 0);
+    row.SetResult(2, 5);
+    EXPECT_EQ(row.error->toolTip(), "File Open 5.");
+    // A status without a text of its own must not keep the text of an earlier failure.
+    row.SetResult(498, 0);
+    row.SetResult(404, 0);
+    EXPECT_TRUE(row.error->toolTip().isEmpty());
+    row.SetResult(-1, 0);
+    EXPECT_FALSE(row.error->isVisibleTo(&row));
+    row.SetFraction(0.999);
+    EXPECT_EQ(row.percent->text(), "99%");
 }
 
 }  // namespace
