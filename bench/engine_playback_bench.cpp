@@ -4,7 +4,7 @@
 // (`ffmpeg -threads 1 -i X -f null -`) on the same source. Both run unpaced: at 1× the real-time
 // pacing adds waiting, not work, so CPU per media second is what the two share.
 //
-//   build/bench/engine_playback_bench --benchmark_counter_tables=true
+//   build/bench/engine_playback_bench --benchmark_counters_tabular=true
 // The lesson is made once (about a minute) and cached in the build folder.
 #include "media/audio_pipeline.h"
 #include "media/container.h"
