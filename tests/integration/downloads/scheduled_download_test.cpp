@@ -283,6 +283,26 @@ TEST_F(ScheduledDownload, PlayingTheFileBeingFetchedWaitsForTheWorkerThenResumes
     EXPECT_EQ(server_.log().back().bytes(), 30000);
 }
 
+TEST_F(ScheduledDownload, PlayingAnotherFileStopsTheWorkerAndKeepsTheRowWaiting)
+{
+    const QByteArray mid = Id(1);
+    const std::string payload = Payload(120000, 10);
+    server_.serve(UrlPath(mid), payload);
+    server_.pushFault({0, -1, 30000});
+    Queue(mid, int(payload.size()));
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }));
+    list.SetPaused(true, Id(9));
+    EXPECT_FALSE(list.Worker()->Running());  // asked to stop at once, without waiting for it
+    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy() && list.Rows()[0]->result != 0; }));
+    EXPECT_EQ(list.Rows()[0]->result, -1);
+    EXPECT_EQ(FileSize(mid), 30000);
+    // While paused the waiting row does not start again.
+    list.StartNext();
+    EXPECT_FALSE(list.Worker()->Busy());
+}
+
 TEST_F(ScheduledDownload, DeletingTheCurrentRowStopsItAndTheNextRowStarts)
 {
     const QByteArray first = Id(1), second = Id(2);
