@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -150,11 +151,16 @@ int ContainerReader::Open()
 {
     Reset();
     IndexCursor in(stream_);
-    int rc = ParseHeader(in);
-    if (rc == 0)
-        rc = CreateStreams();
-    if (rc == 0)
-        rc = ParseIndex(in);
+    int rc = 0;
+    try {
+        rc = ParseHeader(in);
+        if (rc == 0)
+            rc = CreateStreams();
+        if (rc == 0)
+            rc = ParseIndex(in);
+    } catch (const std::bad_alloc&) {
+        rc = AVERROR(ENOMEM);  // an index too large for this machine is a failed open, not a crash
+    }
     if (rc != 0) {
         Reset();
         return rc;
@@ -255,8 +261,9 @@ int ContainerReader::ParseIndex(IndexCursor& in)
     const ContainerHeader& h = header_;
     const uint64_t total = uint64_t(h.audioCount) + h.videoCount;
     // Reserve no more than the file can hold, so a lying count cannot exhaust memory before a
-    // single entry has been read.
-    uint64_t fit = total;
+    // single entry has been read. Beyond the cap (four times a two-hour lesson) the tables
+    // grow only as entries actually arrive.
+    uint64_t fit = std::min<uint64_t>(total, uint64_t(1) << 21);
     const int64_t size = stream_->Size();
     if (size > 0)
         fit = std::min<uint64_t>(fit, uint64_t(size) / 2);

@@ -448,6 +448,28 @@ TEST(ContainerOpen, HeaderOrIndexCutShortAtEveryByteFailsWithExit)
     EXPECT_EQ(delivered, 6);
 }
 
+// The streaming source reports the full size of a file it has only begun to fetch.
+class PrefixStream : public MemoryByteStream {
+public:
+    PrefixStream(QByteArray data, int64_t fullSize) : MemoryByteStream(std::move(data)), full_(fullSize) {}
+    int64_t Size() const override { return full_; }
+
+private:
+    int64_t full_;
+};
+
+TEST(ContainerOpen, HugeAnnouncedCountDoesNotReserveMemoryUpFront)
+{
+    // 2^30 audio packets announced, 2 GiB announced, a few entries actually present.
+    QByteArray file = AudioHeaderBytes(100000, 0x40000000);
+    for (int n = 0; n < 8; ++n)
+        file.append(QByteArray::fromHex("1002"));
+    PrefixStream stream(file, (int64_t(1) << 31) - 1);
+    ContainerReader reader(&stream);
+    EXPECT_EQ(reader.Open(), AVERROR_EXIT);
+    EXPECT_FALSE(reader.IsOpen());
+}
+
 TEST(ContainerOpen, IndexNotYetStoredAsksToTryAgainThenOpens)
 {
     const QByteArray file = Build({"aSava", 2, -1, -1, true});
