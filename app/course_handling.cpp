@@ -155,15 +155,11 @@ void Win::StopItem(bool keepView, bool closing)
         return;
     current->SetCurrent(false);
     if (current->entry.isMedia()) {
-        WriteMeta(current->entry.id, position);
-        CloseInterval(intervals, mark, position);
-        mark = 0;
-        position = 0;
+        WriteMeta(current->entry.id, watched.position());
+        const QVector<WatchInterval> intervals = watched.Stop();
         screen->Foot()->SetPosition(0);
-        if (!intervals.isEmpty()) {
+        if (!intervals.isEmpty())
             Upload(kReportViewing, ViewingPayload(current->entry.id, intervals), closing);
-            intervals.clear();
-        }
         decoder->Stop(closing);
         downloads->SetPaused(false, QByteArray());
     }
@@ -181,11 +177,7 @@ void Win::Position(int second, bool afterSeek)
         return;
     }
     lastSecond = second;
-    if (afterSeek) {
-        CloseInterval(intervals, mark, position);
-        mark = second;
-    }
-    position = second;
+    watched.OnSecond(second, afterSeek);
     screen->Foot()->SetPosition(second);
 }
 

@@ -76,7 +76,7 @@ public:
     Decoder* MediaDecoder() const { return decoder; }
     UploadQueue* Uploads() const { return uploads; }
     WContent* Current() const;
-    const QVector<WatchInterval>& Intervals() const { return intervals; }
+    const WatchTracker& Watched() const { return watched; }
     bool Playing() const { return playing; }
     bool CourseActive() const { return courseActive; }
     int Narrow() const { return narrow; }
@@ -112,7 +112,6 @@ private:
     bool dragging = false;
     bool courseActive = false;
     bool playing = false;
-    int position = 0, mark = 0;
     int narrow = -1;
     int lastSecond = -1;   // the decoder's last reported second
     QPoint dragOrigin;
@@ -126,7 +125,7 @@ private:
     QGridLayout* grid = nullptr;
     WMain* screen = nullptr;
     WSide* sidebar = nullptr;
-    QVector<WatchInterval> intervals;
+    WatchTracker watched;   // position, mark and intervals of the media entry now open
 
     QString appUrl;
     UploadQueue* uploads = nullptr;

@@ -9,12 +9,6 @@ qint16 FiveSecondUnits(int second)
     return static_cast<qint16>(std::lround(second / 5.0));
 }
 
-void CloseInterval(QVector<WatchInterval>& intervals, int mark, int position)
-{
-    if (position - mark > 5)
-        intervals.append({FiveSecondUnits(mark), FiveSecondUnits(position)});
-}
-
 QByteArray ViewingPayload(const QByteArray& mediaId, const QVector<WatchInterval>& intervals)
 {
     QByteArray payload = mediaId;
@@ -25,4 +19,28 @@ QByteArray ViewingPayload(const QByteArray& mediaId, const QVector<WatchInterval
         payload.append(pair, 4);
     }
     return payload;
+}
+
+void WatchTracker::Close()
+{
+    if (position_ - mark_ > 5)
+        intervals_.append({FiveSecondUnits(mark_), FiveSecondUnits(position_)});
+}
+
+void WatchTracker::OnSecond(int second, bool afterSeek)
+{
+    if (afterSeek) {
+        Close();
+        mark_ = second;
+    }
+    position_ = second;
+}
+
+QVector<WatchInterval> WatchTracker::Stop()
+{
+    Close();
+    position_ = mark_ = 0;
+    QVector<WatchInterval> out;
+    out.swap(intervals_);
+    return out;
 }

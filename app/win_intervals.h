@@ -1,5 +1,7 @@
-// Watched-interval arithmetic of the main window controller: positions in whole seconds become
-// units of 5 seconds, halves rounded away from zero, packed as 16-bit big-endian pairs.
+// Watched-interval tracking of the media entry now open. Positions are whole seconds; intervals
+// are kept in units of 5 seconds, halves rounded away from zero, and packed for the viewing
+// report as 16-bit big-endian pairs. An interval closes at every jump and when the entry stops;
+// one of 5 seconds or less is dropped.
 #pragma once
 
 #include <QByteArray>
@@ -11,8 +13,24 @@ using WatchInterval = QPair<qint16, qint16>;
 // second / 5 to the nearest integer, halves away from zero (12 -> 2, 31 -> 6, -13 -> -3).
 qint16 FiveSecondUnits(int second);
 
-// Closes the interval [mark, position] into `intervals` when it is longer than 5 seconds.
-void CloseInterval(QVector<WatchInterval>& intervals, int mark, int position);
-
 // The viewing report payload: the 12-byte media id, then every interval as start, end (int16 BE).
 QByteArray ViewingPayload(const QByteArray& mediaId, const QVector<WatchInterval>& intervals);
+
+class WatchTracker {
+public:
+    // The decoder reported second; afterSeek marks the first report after a jump.
+    void OnSecond(int second, bool afterSeek);
+    // The entry stops: closes the running interval and returns every interval collected,
+    // leaving the tracker empty (position and mark 0).
+    QVector<WatchInterval> Stop();
+
+    int position() const { return position_; }
+    int mark() const { return mark_; }
+    const QVector<WatchInterval>& intervals() const { return intervals_; }
+
+private:
+    void Close();
+    int position_ = 0;
+    int mark_ = 0;
+    QVector<WatchInterval> intervals_;
+};

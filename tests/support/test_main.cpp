@@ -18,5 +18,7 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The resources sit in an archive the linker would otherwise drop from the test binaries.
+    Q_INIT_RESOURCE(lumbo);
     return RUN_ALL_TESTS();
 }
