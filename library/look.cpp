@@ -162,5 +162,14 @@ QString ArrowVariant()
 bool HasVisibleText(const QString& html)
 {
     static const QRegularExpression space(QStringLiteral("\\s"));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression hidden(QStringLiteral("<\\s*(style|script|head|title)"), QRegularExpression::CaseInsensitiveOption);
+    // Parsing every description of a large outline as a document is the costly part of a
+    // build; plain text left between tags settles the common case. Entities, hidden elements
+    // and markup-only fragments (a lone picture counts as visible) go to the real parser.
+    QString text = html;
+    text.remove(tag).remove(space);
+    if (!text.isEmpty() && !text.contains(QLatin1Char('&')) && !html.contains(hidden))
+        return true;
     return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(space).isEmpty();
 }

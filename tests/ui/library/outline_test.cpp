@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "build_config.h"
+#include "library/look.h"
 #include "library/outline.h"
 #include "store/settings.h"
 #include "support/library_fixtures.h"
@@ -360,4 +361,22 @@ TEST(OutlineSearch, RebuildClosesTheSearchBarWithoutFiltering)
     EXPECT_TRUE(pane.SearchBar()->isHidden());
     EXPECT_FALSE(pane.ScrollArea()->isHidden());
     EXPECT_FALSE(pane.SearchDelay()->isActive());
+}
+
+TEST(OutlineDescriptions, VisibleTextRule)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"<p></p>", false},
+        {"<p> \n\t</p><br/>", false},
+        {"<p>&nbsp;</p>", false},
+        {"<style>p {color: red}</style>", false},
+        {"<p>text</p>", true},
+        {"plain", true},
+        {"<p>&amp;</p>", true},
+        {"<img src='x.png'>", true},   // a picture is something to show
+        {"<div><b>a</b></div>", true},
+    };
+    for (const auto& [html, visible] : cases)
+        EXPECT_EQ(HasVisibleText(html), visible) << html;
 }
