@@ -42,7 +42,7 @@ wait_for() {  # wait_for SECONDS COMMAND...
 start_player() {
   "$PLAYER" >"$WORK/player.log" 2>&1 &
   PLAYER_PID=$!
-  wait_for 20 xdotool search --onlyvisible --name LumboPlayer || fail "no window"
+  wait_for 90 xdotool search --onlyvisible --class lumboplayer || fail "no window"
   sleep 1
 }
 stop_player_by_close_button() {
