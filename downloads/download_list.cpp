@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -16,7 +15,6 @@
 #include "downloads/scheduled_downloader.h"
 #include "library/content.h"
 #include "platform/desktop.h"
-#include "store/settings.h"
 #include "view/help_site.h"
 #include "view/icon_button.h"
 #include "view/progress_ring.h"

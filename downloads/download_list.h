@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QIcon>
-#include <QPointer>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVector>
