@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Prints bench/run's table from the raw results in the folder given as argv[1]."""
+import json
+import os
+import sys
+
+out = sys.argv[1]
+
+
+def bench(exe, name):
+    """The Google Benchmark entry `name` of executable `exe`, or None."""
+    try:
+        data = json.load(open(os.path.join(out, exe + ".json")))
+    except (OSError, ValueError):
+        return None
+    for b in data.get("benchmarks", []):
+        if b.get("name") == name or b.get("run_name") == name:
+            return b
+    return None
+
+
+def field(exe, name, key, scale=1.0):
+    b = bench(exe, name)
+    if b is None or key not in b:
+        return None
+    return float(b[key]) * scale
+
+
+def text_number(path):
+    try:
+        v = open(os.path.join(out, path)).read().strip()
+        return float(v)
+    except (OSError, ValueError):
+        return None
+
+
+MIB = 1024.0 * 1024.0
+rows = [
+    # label, ours, peer, unit, better ("higher"/"lower")
+    ("container index open, 2 h lesson (entries/s)",
+     field("container_bench", "BM_OpenIndexMemory/7200", "items_per_second"), None, "1/s", "higher"),
+    ("container index open from file, 2 h (ms)",
+     field("container_bench", "BM_OpenIndexFile/7200", "real_time"), None, "ms", "lower"),
+    ("download throughput vs curl, loopback (MiB/s)",
+     field("stream_download_bench", "BM_Downloader", "bytes_per_second", 1 / MIB),
+     field("stream_download_bench", "BM_Curl", "bytes_per_second", 1 / MIB), "MiB/s", "higher"),
+    ("decode+scale CPU per 120 s 720p vs ffmpeg floor (s)",
+     field("engine_playback_bench", "PainterPath", "cpu_s_per_120s"),
+     field("engine_playback_bench", "FfmpegDecodeFloor", "cpu_s_per_120s"), "s", "lower"),
+    ("course list load (ms)", field("library_bench", "BM_CourseListLoad", "real_time"), None, "ms", "lower"),
+    ("course list filter (ms)", field("library_bench", "BM_CourseListFilter", "real_time"), None, "ms", "lower"),
+    ("outline build, 5000 entries (ms)", field("library_bench", "BM_OutlineLoad/5000", "real_time"), None, "ms", "lower"),
+    ("outline filter, 5000 entries (ms)", field("library_bench", "BM_OutlineFilter/5000", "real_time"), None, "ms", "lower"),
+    ("start-up to window shown vs mpv (ms)", text_number("startup_ours.txt"), text_number("startup_mpv.txt"), "ms", "lower"),
+    ("peak RSS while playing 720p vs mpv (MiB)", text_number("rss_ours.txt"),
+     (text_number("rss_mpv.txt") or 0) / 1024.0 or None, "MiB", "lower"),
+]
+
+
+def fmt(v):
+    if v is None or v != v:
+        return "n/a"
+    return f"{v:,.3g}" if abs(v) < 1000 else f"{v:,.0f}"
+
+
+width = max(len(r[0]) for r in rows)
+print(f"{'benchmark':<{width}}  {'ours':>12}  {'peer':>12}  {'ratio':>7}  better")
+for label, ours, peer, _unit, better in rows:
+    ratio = ours / peer if ours and peer else None
+    print(f"{label:<{width}}  {fmt(ours):>12}  {fmt(peer):>12}  {fmt(ratio):>7}  {better}")

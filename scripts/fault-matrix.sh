@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Fault matrix: runs the streaming downloader and the scheduled downloader against the local
+# publisher (`lumbo-course serve`, loopback only) under each injected fault and compares every
+# stored file with the source byte for byte; then kills the report upload queue with SIGKILL at
+# random moments and counts the reports the publisher lost or received twice.
+#
+#   scripts/fault-matrix.sh [BUILD_DIR]      (default: build; needs lumbo-course and fault_driver:
+#                                             cmake --build BUILD --target lumbo-course fault_driver)
+#   LUMBO_FAULT_RUNS=N    runs per fault and downloader (default 3)
+#   LUMBO_FAULT_KILLS=N   SIGKILL rounds of the upload queue (default 10)
+#
+# Prints one table: fault, runs, files intact, reports lost, duplicates. Exits 1 when a file is
+# not intact or a report was lost (duplicates are allowed: a report delivered just before the
+# kill is sent again on the next start, by design of the queue).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+RUNS=${LUMBO_FAULT_RUNS:-3}
+KILLS=${LUMBO_FAULT_KILLS:-10}
+TOOL=$BUILD/lumbo-course
+DRIVER=$BUILD/tests/fault/fault_driver
+for bin in "$TOOL" "$DRIVER"; do
+  [ -x "$bin" ] || { echo "missing $bin (cmake --build $BUILD --target lumbo-course fault_driver)" >&2; exit 2; }
+done
+
+WORK=$(mktemp -d /tmp/lumbo-fault.XXXXXX)
+SERVE_PID=
+TMPFS=
+cleanup() {
+  [ -n "$SERVE_PID" ] && kill -INT "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
+  [ -n "$TMPFS" ] && umount "$TMPFS" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+LID=0a0b0c0d0e0f101112131415
+CID=1f1e1d1c1b1a191817161514
+MID=c0ffee00112233445566778a
+TOKEN=fedcba9876543210fedcba9876543210
+HOSTNAME_BASE=fault.localhost
+SIZE=1500000
+mkdir -p "$WORK/media/$LID/$CID" "$WORK/out"
+SOURCE=$WORK/media/$LID/$CID/$MID.vexa
+head -c "$SIZE" /dev/urandom > "$SOURCE"
+
+# One self-signed certificate for every host the drivers contact (trusted by the drivers only).
+sans=DNS:app.$HOSTNAME_BASE
+for n in $(seq 0 19); do sans+=",DNS:dl$n.$HOSTNAME_BASE"; done
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$HOSTNAME_BASE" \
+  -addext "subjectAltName=$sans" -keyout "$WORK/key.pem" -out "$WORK/cert.pem" >/dev/null 2>&1 \
+  || { echo "openssl failed" >&2; exit 2; }
+
+# start_serve FAULTS_JSON: (re)starts the publisher on ::1 with those fault rules; sets PORT.
+start_serve() {
+  stop_serve
+  printf '%s\n' "$1" > "$WORK/faults.json"
+  : > "$WORK/serve.out"
+  "$TOOL" serve --listen ::1 --port 0 --media "$WORK/media" --token "$TOKEN" \
+    --cert "$WORK/cert.pem" --key "$WORK/key.pem" --reports "$WORK/reports.jsonl" \
+    --log "$WORK/requests.jsonl" --faults "$WORK/faults.json" > "$WORK/serve.out" 2>&1 &
+  SERVE_PID=$!
+  for _ in $(seq 1 200); do
+    PORT=$(sed -n 's/^listening on \([0-9]*\)$/\1/p' "$WORK/serve.out")
+    [ -n "$PORT" ] && return 0
+    kill -0 "$SERVE_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "serve did not start: $(cat "$WORK/serve.out")" >&2
+  exit 2
+}
+stop_serve() {
+  if [ -n "$SERVE_PID" ]; then kill -INT "$SERVE_PID" 2>/dev/null; wait "$SERVE_PID" 2>/dev/null; SERVE_PID=; fi
+}
+
+# fetch MODE OUT: one download into OUT; returns the driver's exit code.
+fetch() {
+  "$DRIVER" "$1" "$HOSTNAME_BASE:$PORT" "$LID" "$CID" "$TOKEN" "$MID" "$SIZE" "$2" "$WORK/cert.pem" \
+    >> "$WORK/driver.log" 2>&1
+}
+
+rnd() { echo $(( (RANDOM * 32768 + RANDOM) % ($2 - $1) + $1 )); }
+
+ROWS=()
+row() { ROWS+=("$(printf '%-34s %5s %13s %14s %11s' "$1" "$2" "$3" "$4" "$5")"); }
+FAILED=0
+
+# The faults. Each entry: name | rules for the streaming downloader | rules for the scheduled
+# one. @R1@/@R2@ become random byte offsets per run. The scheduled downloader restarts a file on
+# 400 (500 fails its row); the streaming one restarts on 500 (4xx only rotate servers).
+# Stream requests may go to servers 0..2 (mask 7), so a 3xx that drops server 0 leaves others.
+FAULTS=(
+  'none|[]|[]'
+  'reset at random offsets (x3)|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":2,"drop_after":@R2@}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":2,"drop_after":@R2@}]'
+  'restart from 0 after a reset|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":1,"status":500}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":1,"status":400}]'
+  'redirect 302|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","host":0,"times":1,"status":302}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":1,"status":302}]'
+  '4xx burst (404 x4 / 400 x1)|[{"kind":"download","times":4,"status":404}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":1,"status":400}]'
+  'stall 3 s then reset|[{"kind":"download","times":1,"stall_ms":3000,"drop_after":@R1@}]|[{"kind":"download","times":1,"stall_ms":3000,"drop_after":@R1@}]'
+  'throttle 1 MB/s|[{"kind":"download","rate":1000000}]|[{"kind":"download","rate":1000000}]'
+  'bytes past the end|[{"kind":"download","extra_bytes":4096}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","extra_bytes":4096}]'
+  'chunked, no length|[{"kind":"download","chunked":true}]|[{"kind":"download","chunked":true}]'
+)
+
+for entry in "${FAULTS[@]}"; do
+  IFS='|' read -r name stream_rules sched_rules <<< "$entry"
+  for mode in stream scheduled; do
+    rules=$stream_rules; [ "$mode" = scheduled ] && rules=$sched_rules
+    intact=0
+    for run in $(seq 1 "$RUNS"); do
+      r=${rules//@R1@/$(rnd 1 "$SIZE")}; r=${r//@R2@/$(rnd 1 "$SIZE")}
+      start_serve "$r"
+      out=$WORK/out/$mode.vexa; rm -f "$out"
+      # A connection without a length that ends early leaves the stream's file short by design;
+      # the player resumes it with its next request, so one resume is part of the run.
+      fetch "$mode" "$out"; rc=$?
+      [ $rc -ne 0 ] && [ "$mode" = stream ] && { fetch "$mode" "$out"; rc=$?; }
+      if [ $rc -eq 0 ] && cmp -s "$out" "$SOURCE"; then intact=$((intact + 1));
+      else echo "  $name / $mode run $run: exit $rc, $(stat -c %s "$out" 2>/dev/null || echo 0) bytes; rules $r" >&2; FAILED=1; fi
+    done
+    row "$name [$mode]" "$RUNS" "$intact/$RUNS" - -
+  done
+done
+
+# Disk full: the target on a tmpfs smaller than the file. The downloader must report the failure
+# (not success), leave a valid prefix, and finish the file once it lives on a roomy disk.
+TMPFS=$WORK/small
+mkdir -p "$TMPFS"
+if mount -t tmpfs -o size=512k tmpfs "$TMPFS" 2>/dev/null; then
+  for mode in stream scheduled; do
+    intact=0
+    for run in $(seq 1 "$RUNS"); do
+      start_serve '[]'
+      small=$TMPFS/$mode.vexa; rm -f "$small"
+      if [ "$mode" = stream ]; then
+        # The streaming downloader checks the free space for the rest before it asks for a
+        # byte: it must refuse (error 14) and leave the part already stored untouched.
+        head -c 100000 "$SOURCE" > "$small"
+      fi
+      fetch "$mode" "$small"; rc=$?
+      have=$(stat -c %s "$small" 2>/dev/null || echo 0)
+      ok=1
+      [ $rc -ne 1 ] && ok=0
+      cmp -s -n "$have" "$small" "$SOURCE" || ok=0
+      out=$WORK/out/$mode.vexa; rm -f "$out"; cp "$small" "$out"; rm -f "$small"
+      fetch "$mode" "$out" || ok=0
+      cmp -s "$out" "$SOURCE" || ok=0
+      if [ $ok -eq 1 ]; then intact=$((intact + 1)); else echo "  disk full / $mode run $run: first exit $rc, $have bytes kept" >&2; FAILED=1; fi
+    done
+    row "disk full (512 KiB tmpfs) [$mode]" "$RUNS" "$intact/$RUNS" - -
+  done
+  umount "$TMPFS" && TMPFS=
+else
+  row "disk full (no mount permission)" 0 skipped - -
+fi
+
+# Upload queue under SIGKILL at random moments, then a clean start that drains it.
+start_serve '[]'
+export XDG_DATA_HOME=$WORK/xdg
+mkdir -p "$XDG_DATA_HOME"
+rm -f "$WORK/reports.jsonl"
+URL="https://app.$HOSTNAME_BASE:$PORT/"
+next=1
+: > "$WORK/stored.txt"
+for round in $(seq 1 "$KILLS"); do
+  "$DRIVER" upload "$URL" "$WORK/cert.pem" "$next" 30 > "$WORK/upload.out" 2>&1 &
+  pid=$!
+  # A random moment in the first half second: before, during and after the stores and sends.
+  sleep "0.$(printf '%03d' "$(rnd 0 600)")"
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  sed -n 's/^stored \([0-9]*\)$/\1/p' "$WORK/upload.out" >> "$WORK/stored.txt"
+  last=$(sed -n 's/^stored \([0-9]*\)$/\1/p' "$WORK/upload.out" | tail -n1)
+  [ -n "$last" ] && next=$((last + 1))
+done
+"$DRIVER" upload "$URL" "$WORK/cert.pem" "$next" 0 > "$WORK/upload.out" 2>&1
+drain=$?
+stop_serve
+read -r lost dups <<< "$(/usr/bin/python3 "scripts/fault_matrix/count_reports.py" "$WORK/stored.txt" "$WORK/reports.jsonl")"
+row "kill -9 of the upload queue (x$KILLS)" "$KILLS" - "$lost" "$dups"
+[ $drain -ne 0 ] && { echo "  the queue did not drain after the last start (exit $drain)" >&2; FAILED=1; }
+[ "$lost" != 0 ] && FAILED=1
+
+printf '%-34s %5s %13s %14s %11s\n' fault runs "files intact" "reports lost" duplicates
+for r in "${ROWS[@]}"; do printf '%s\n' "$r"; done
+exit $FAILED
