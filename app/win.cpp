@@ -16,6 +16,7 @@
 #include "app/theme.h"
 #include "downloads/download_list.h"
 #include "exam/exam_screen.h"
+#include "library/look.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
 #include "library/text_viewer.h"
@@ -35,10 +36,7 @@
 #include "view/title_bar.h"
 #include "view/volume_control.h"
 
-#if __has_include("settings/settings_pane.h")
-#include "settings/settings_pane.h"
-#define LUMBO_HAVE_SETTINGS_PANE 1
-#endif
+#include "settings/settings_screen.h"
 
 namespace {
 
@@ -70,6 +68,18 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl())
     screen = new WMain(this);
     grid->addWidget(screen, 0, 0);
 
+    // The library draws with the shell's look: icon cache, elide metrics, help site, dialogs.
+    LibraryLook look;
+    look.icon = [](const QString& key) { return IconCache(key); };
+    look.metrics = []() -> const QFontMetrics& { return ElideMetrics(); };
+    look.helpSite = [] { return HelpSite(); };
+    look.dialog = [](QWidget* parent, const QString& text, const QList<DialogButton>& buttons) {
+        auto* dialog = new WDialog(parent);
+        for (const DialogButton& button : buttons)
+            dialog->AddButton(button.caption, button.action);
+        dialog->SetText(text, true);
+    };
+    InstallLibraryLook(look);
     sidebar = new WSide(this);
     ChooseLayout();
 
@@ -84,11 +94,7 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl())
 
     // Second construction steps: the sidebar's panes, then the player screen's overlays.
     downloads = new SDownloads;
-    QWidget* settingsPane = nullptr;
-#ifdef LUMBO_HAVE_SETTINGS_PANE
-    settingsPane = new SSettings(downloads);
-#endif
-    sidebar->Init(downloads, settingsPane);
+    sidebar->Init(downloads, new SSettings(downloads));
     textView = new MText;
     examView = new MExam;
     screen->AttachTextOverlay(textView);
