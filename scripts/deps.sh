@@ -17,6 +17,7 @@ PKGS=(
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils dbus dbus-x11 libnss-myhostname openssl
   # extra packages appended by modules below this line
   clang libclang-rt-14-dev  # container reader fuzz target (libFuzzer)
+  nginx-light  # production download-server configuration tests and benchmark (deploy/nginx)
   mpv  # bench/run: whole-program peer for start-up and memory
 )
 if [ "${LUMBO_SKIP_APT:-0}" = 1 ]; then exit 0; fi
