@@ -39,16 +39,29 @@ wait_for() {  # wait_for SECONDS COMMAND...
   for _ in $(seq $((t * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
-start_player() {
+# The player's visible top-level window of at least the given width (the main window is
+# 900 px wide, the language dialog 330 px).
+window_of() {
+  local w
+  for w in $(xdotool search --onlyvisible --class lumboplayer 2>/dev/null); do
+    [ "$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {split($2, a, "x"); print a[1]}')" -ge "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+start_player() {  # start_player MIN_WIDTH
   "$PLAYER" >"$WORK/player.log" 2>&1 &
   PLAYER_PID=$!
-  wait_for 90 xdotool search --onlyvisible --class lumboplayer || fail "no window"
+  wait_for 90 window_of "${1:-800}" || fail "no window"
+  WIN=$(window_of "${1:-800}")
   sleep 1
 }
+# Clicks at a point of the player's window (window coordinates).
+click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+player_gone() { ! kill -0 "$PLAYER_PID" 2>/dev/null; }
 stop_player_by_close_button() {
-  xdotool mousemove 300 300; sleep 0.2; xdotool mousemove 310 310; sleep 0.5
-  xdotool mousemove 520 31 click 1
-  wait_for 20 bash -c "! kill -0 $PLAYER_PID" || fail "player did not end after close"
+  xdotool mousemove --window "$WIN" 300 300; sleep 0.2; xdotool mousemove --window "$WIN" 310 310; sleep 0.5
+  click 520 31
+  wait_for 20 player_gone || fail "player did not end after close"
   wait "$PLAYER_PID" || fail "player exit code $?"
   PLAYER_PID=""
 }
@@ -63,12 +76,15 @@ SERVE_PID=$!
 wait_for 20 grep -q '^listening on' "$WORK/serve.out" || fail "serve did not start: $(cat "$WORK/serve.out")"
 
 step "first start: language dialog"
-start_player
+start_player 300
 shot 01-language-dialog
-xdotool key Up; sleep 0.3; xdotool key Return
+click 40 63; sleep 0.3        # the "English" row
+click 165 261                 # "Select"
 wait_for 10 test -f "$DB" || fail "no database"
-wait_for 10 bash -c "[ \"\$(/usr/bin/python3 -c 'import sqlite3;print(sqlite3.connect(\"$DB\").execute(\"select val from configs where key=\\\"plang\\\"\").fetchone()[0])' 2>/dev/null)\" = English ]" \
-  || fail "English was not stored as the language"
+plang_is_english() { [ "$(sql "select cast(val as text) from configs where key='plang'")" = English ]; }
+wait_for 10 plang_is_english || fail "English was not stored as the language"
+wait_for 60 window_of 800 || fail "no main window after the language choice"
+WIN=$(window_of 800)
 sleep 1
 shot 02-empty-library
 stop_player_by_close_button
@@ -77,22 +93,22 @@ step "import and open the course"
 "$TOOL" import "$DEMO/package" --force >/dev/null
 start_player
 shot 03-course-list
-xdotool mousemove 700 110 click 1; sleep 2
-xdotool mousemove 650 98 click 1; sleep 1
+click 700 110; sleep 2
+click 650 98; sleep 1
 shot 04-outline
 
 step "play the first video lesson while it streams"
 parecord --latency-msec=20 -d vsink.monitor --rate=48000 --channels=2 --file-format=wav "$WORK/sound.wav" &
 REC=$!
-xdotool mousemove 650 181 click 1
+click 650 181
 wait_for 20 grep -q '0000000001.vexa' "$WORK/requests.log" || fail "the lesson was not requested from a download server"
 sleep 4
-shot 05-playing-a
+# The player screen's part of the window (the sidebar is the right 350 px).
+crop() { import -window "$WIN" "$WORK/$1.full.png"; convert "$WORK/$1.full.png" -crop 540x450+5+5 +repage "$WORK/$1.crop.png"; }
+shot 05-playing-a; crop 05-playing-a
 sleep 1.5
-shot 05-playing-b
+shot 05-playing-b; crop 05-playing-b
 kill -INT $REC; wait $REC || true
-crop() { convert "$ART/$1.png" -crop 540x450+5+5 +repage "$WORK/$1.crop.png"; }
-crop 05-playing-a; crop 05-playing-b
 mean=$(convert "$WORK/05-playing-a.crop.png" -colorspace Gray -format '%[fx:mean]' info:)
 /usr/bin/python3 -c "import sys; sys.exit(0 if float('$mean') > 0.05 else 1)" || fail "the picture is black (mean $mean)"
 diff=$(compare -metric AE "$WORK/05-playing-a.crop.png" "$WORK/05-playing-b.crop.png" null: 2>&1 || true)
@@ -105,21 +121,30 @@ step "keyboard: seek forward, speed up (warning shows), volume"
 xdotool key Right; sleep 1
 xdotool key bracketright; sleep 1
 shot 06-speed-warning
-xdotool key Return; sleep 0.5
+# The warning is a dialog over the window; its button runs along the bottom edge.
+dialog=""
+for w in $(xdotool search --onlyvisible --class lumboplayer); do
+  [ "$w" != "$WIN" ] && dialog=$w
+done
+[ -n "$dialog" ] || fail "no speed warning after the first step above 1.0x"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 20)) click 1; sleep 0.5
+[ "$(sql "select cast(val as text) from configs where key='pratea'")" = 1 ] || fail "Understand did not store the acknowledgement"
 
 reports110() { grep -c '"kind":110' "$WORK/reports.log" 2>/dev/null || true; }
 
 step "a locked lesson shows the prerequisite error, is not fetched, and stopping sends the report"
-xdotool mousemove 650 406 click 1; sleep 1          # the second segment, below the open lesson
+click 650 406; sleep 1          # the second segment, below the open lesson
 shot 07-second-segment
-xdotool mousemove 650 490 click 1; sleep 2          # its first lesson, locked by the quiz
+click 650 490; sleep 2          # its first lesson, locked by the quiz
 shot 08-locked-lesson
 grep -q '0000000005.vexa' "$WORK/requests.log" && fail "a locked lesson was fetched"
-wait_for 15 test "$(reports110)" = 1 || fail "stopping the lesson did not send one viewing report"
+reports_are() { [ "$(reports110)" = "$1" ]; }
+wait_for 15 reports_are 1 || fail "stopping the lesson did not send one viewing report"
 
 step "close during playback: position and viewing report stored, not sent"
-xdotool mousemove 650 181 click 1
-sleep 5
+click 650 181
+sleep 10                       # resumes at the stored second; more than 5 s must play to count
 stop_player_by_close_button
 pos=$(sql "select num from metas where hex(id)='6C756D626F64650000000001'")
 [ -n "$pos" ] && [ "$pos" -ge 3 ] || fail "stored position is '$pos'"
@@ -127,14 +152,15 @@ pos=$(sql "select num from metas where hex(id)='6C756D626F64650000000001'")
 [ "$(reports110)" = 1 ] || fail "a report was sent while closing"
 
 step "restart: the stored report is delivered; a recorded pass unlocks the second part"
-sql "update groups set user='{\"exams\":[\"6c756d626f6465000000000004\"]}'" >/dev/null
+sql "update groups set user='{\"exams\":[\"6c756d626f64650000000004\"]}'" >/dev/null
 start_player
-wait_for 20 test "$(reports110)" = 2 || fail "the stored report did not arrive after the restart"
-wait_for 10 test "$(sql "select count(*) from uploads")" = 0 || fail "the delivered report was not deleted"
-xdotool mousemove 700 110 click 1; sleep 2
-xdotool mousemove 650 146 click 1; sleep 1          # second segment (both start collapsed)
+wait_for 20 reports_are 2 || fail "the stored report did not arrive after the restart"
+no_uploads() { [ "$(sql "select count(*) from uploads")" = 0 ]; }
+wait_for 10 no_uploads || fail "the delivered report was not deleted"
+click 700 110; sleep 2
+click 650 146; sleep 1          # second segment (both start collapsed)
 shot 09-second-segment-unlocked
-xdotool mousemove 650 230 click 1
+click 650 230
 wait_for 20 grep -q '0000000005.vexa' "$WORK/requests.log" || fail "the unlocked lesson was not fetched"
 sleep 3
 shot 10-unlocked-lesson-playing
