@@ -231,7 +231,9 @@ TEST_F(EngineVideo, SeeksLandWhereTheContainerRulePoints)
                     return true;
             return false;
         }, 10000)) << "painted " << events_->paintPts.size() << " last " << (events_->paintPts.empty() ? -1 : events_->paintPts.back())
-                   << " last second " << events_->lastPlaying() << " expected " << expected;
+                   << " last second " << events_->lastPlaying() << " expected " << expected
+                   << " player playing " << decoder_->player().isPlaying() << " flushing "
+                   << decoder_->player().isFlushing() << " queued " << decoder_->player().Length();
         int64_t landed = -1;
         for (int64_t pts : events_->paintPts)
             if (pts >= 1500000) {
