@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 RUNS=${LUMBO_FAULT_RUNS:-3}
 KILLS=${LUMBO_FAULT_KILLS:-10}
-TOOL=$BUILD/lumbo-course
+TOOL=$BUILD/tools/lumbo-course
 DRIVER=$BUILD/tests/fault/fault_driver
 for bin in "$TOOL" "$DRIVER"; do
   [ -x "$bin" ] || { echo "missing $bin (cmake --build $BUILD --target lumbo-course fault_driver)" >&2; exit 2; }

@@ -11,7 +11,12 @@ bash scripts/deps.sh
 SAN=${LUMBO_SANITIZE:-}
 case "$SAN" in
   "") BUILD=${LUMBO_BUILD_DIR:-build} ;;
-  address) BUILD=${LUMBO_BUILD_DIR:-build-asan}; export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} ;;
+  # Leak checking stays off: Qt, fontconfig and PulseAudio keep process-lifetime caches that
+  # LeakSanitizer reports at exit. UBSan findings abort the test (-fno-sanitize-recover) with a
+  # stack.
+  address) BUILD=${LUMBO_BUILD_DIR:-build-asan}
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} ;;
   thread) BUILD=${LUMBO_BUILD_DIR:-build-tsan}; export TSAN_OPTIONS=${TSAN_OPTIONS:-"second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"} ;;
   *) echo "LUMBO_SANITIZE must be address or thread" >&2; exit 2 ;;
 esac

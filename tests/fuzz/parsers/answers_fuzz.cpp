@@ -22,15 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const int header = ParseWaitHeader(input);
-    const qint64 wait = SaneServerWait(header);
-    if (wait < 0 || wait > kMaxServerWait)
+    const qint64 wait = exam::SaneServerWait(header);
+    if (wait < 0 || wait > exam::kMaxServerWait)
         __builtin_trap();
     // The stored reference must give back exactly the server's wait, whatever the exam's own
     // wait minutes say.
     const qint64 now = 1700000000;
     for (int minutes : {0, 1, 60, 1440, INT_MAX}) {
-        const qint64 reference = ReferenceForServerWait(minutes, wait, now);
-        if (RemainingWait(minutes, reference, now) != wait)
+        const qint64 reference = exam::ReferenceForServerWait(minutes, wait, now);
+        if (exam::RemainingWait(minutes, reference, now) != wait)
             __builtin_trap();
     }
     return 0;
