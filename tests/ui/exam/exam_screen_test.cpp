@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QScroller>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -451,6 +452,14 @@ TEST_F(ExamScreen, ShowingTheSameExamAgainOnlyClearsChoices)
     EXPECT_EQ(screen.Questions()[0], q0);
     EXPECT_EQ(screen.Questions()[0]->Chosen(), -1);
     EXPECT_EQ(Result()->text(), exam::ResultText(false, 0, 2));  // last result kept
+}
+
+TEST_F(ExamScreen, PageTakesTheDragGesture)
+{
+    screen.Show(Exam(1));
+    // Kinetic scrolling by dragging: a scroller with its gesture grabbed on the viewport.
+    EXPECT_TRUE(QScroller::hasScroller(screen.viewport()));
+    EXPECT_NE(QScroller::grabbedGesture(screen.viewport()), Qt::GestureType(0));
 }
 
 TEST_F(ExamScreen, EveryRebuildShufflesAgain)
