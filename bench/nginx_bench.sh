@@ -54,8 +54,6 @@ NGINX_PORT=$(free_port)
 deploy/nginx/render.sh --media "$WORK/media" --domain bench.localhost --socket "$WORK/media.sock" \
   --tokens "$ROOT/deploy/nginx/lumbo-tokens.conf" --access-log "$WORK/logs/access.log" \
   --http "127.0.0.1:$NGINX_PORT" > "$WORK/site.conf"
-# No TLS listener is rendered, so the certificate lines must go.
-sed -i '/ssl_certificate\|ssl_protocols/d' "$WORK/site.conf"
 USER_LINE=
 [ "$(id -u)" = 0 ] && USER_LINE="user root;"
 cat > "$WORK/nginx.conf" <<CONF

@@ -6,7 +6,8 @@
 #
 # --domain is the download domain without a port (a ":port" part is dropped: nginx matches
 # host names without it). --http/--https replace the shipped listeners (80 and 443 on every
-# address) when given at least once; every --https listener also answers plain HTTP. Values
+# address) when given at least once; every --https listener also answers plain HTTP; with
+# --http alone the certificate lines are left out. Values
 # left out keep the shipped ones. Fails when the template no longer holds a value it replaces.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,6 +57,9 @@ if http or https:
     lines = "".join(f"    listen {a};\n" for a in http.split())
     lines += "".join(f"    listen {a} ssl;\n" for a in https.split())
     swap(shipped, lines, 1)
+    if not https:
+        # No TLS listener: the certificate lines would only make nginx load files it never uses.
+        text = "".join(l for l in text.splitlines(True) if not l.startswith("    ssl_"))
 else:
     swap(shipped, shipped, 1)
 sys.stdout.write(text)
