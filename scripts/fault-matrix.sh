@@ -8,6 +8,7 @@
 #                                             cmake --build BUILD --target lumbo-course fault_driver)
 #   LUMBO_FAULT_RUNS=N    runs per fault and downloader (default 3)
 #   LUMBO_FAULT_KILLS=N   SIGKILL rounds of the upload queue (default 10)
+#   LUMBO_FAULT_PART=downloads|reports   only that half (default: both)
 #
 # Prints one table: fault, runs, files intact, reports lost, duplicates. Exits 1 when a file is
 # not intact or a report was lost (duplicates are allowed: a report delivered just before the
@@ -17,6 +18,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 RUNS=${LUMBO_FAULT_RUNS:-3}
 KILLS=${LUMBO_FAULT_KILLS:-10}
+PART=${LUMBO_FAULT_PART:-all}
 TOOL=$BUILD/tools/lumbo-course
 DRIVER=$BUILD/tests/fault/fault_driver
 for bin in "$TOOL" "$DRIVER"; do
@@ -81,7 +83,7 @@ fetch() {
 rnd() { echo $(( (RANDOM * 32768 + RANDOM) % ($2 - $1) + $1 )); }
 
 ROWS=()
-row() { ROWS+=("$(printf '%-34s %5s %13s %14s %11s' "$1" "$2" "$3" "$4" "$5")"); }
+row() { ROWS+=("$(printf '%-44s %5s %13s %14s %11s' "$1" "$2" "$3" "$4" "$5")"); }
 FAILED=0
 
 # The faults. Each entry: name | rules for the streaming downloader | rules for the scheduled
@@ -100,6 +102,7 @@ FAULTS=(
   'chunked, no length|[{"kind":"download","chunked":true}]|[{"kind":"download","chunked":true}]'
 )
 
+[ "$PART" = reports ] && FAULTS=()
 for entry in "${FAULTS[@]}"; do
   IFS='|' read -r name stream_rules sched_rules <<< "$entry"
   for mode in stream scheduled; do
@@ -124,7 +127,9 @@ done
 # (not success), leave a valid prefix, and finish the file once it lives on a roomy disk.
 TMPFS=$WORK/small
 mkdir -p "$TMPFS"
-if mount -t tmpfs -o size=512k tmpfs "$TMPFS" 2>/dev/null; then
+if [ "$PART" = reports ]; then
+  :
+elif mount -t tmpfs -o size=512k tmpfs "$TMPFS" 2>/dev/null; then
   for mode in stream scheduled; do
     intact=0
     for run in $(seq 1 "$RUNS"); do
@@ -153,18 +158,22 @@ else
 fi
 
 # Upload queue under SIGKILL at random moments, then a clean start that drains it.
+[ "$PART" = downloads ] && KILLS=0
+if [ "$KILLS" -gt 0 ]; then
+stop_serve
+rm -f "$WORK/reports.jsonl"
 start_serve '[]'
 export XDG_DATA_HOME=$WORK/xdg
 mkdir -p "$XDG_DATA_HOME"
-rm -f "$WORK/reports.jsonl"
 URL="https://app.$HOSTNAME_BASE:$PORT/"
 next=1
 : > "$WORK/stored.txt"
 for round in $(seq 1 "$KILLS"); do
-  "$DRIVER" upload "$URL" "$WORK/cert.pem" "$next" 30 > "$WORK/upload.out" 2>&1 &
+  "$DRIVER" upload "$URL" "$WORK/cert.pem" "$next" 100 > "$WORK/upload.out" 2>&1 &
   pid=$!
-  # A random moment in the first half second: before, during and after the stores and sends.
-  sleep "0.$(printf '%03d' "$(rnd 0 600)")"
+  # A random moment in the first 1.5 s: before, during and after the stores and sends.
+  ms=$(rnd 0 1500)
+  sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   sed -n 's/^stored \([0-9]*\)$/\1/p' "$WORK/upload.out" >> "$WORK/stored.txt"
@@ -175,10 +184,11 @@ done
 drain=$?
 stop_serve
 read -r lost dups <<< "$(/usr/bin/python3 "scripts/fault_matrix/count_reports.py" "$WORK/stored.txt" "$WORK/reports.jsonl")"
-row "kill -9 of the upload queue (x$KILLS)" "$KILLS" - "$lost" "$dups"
+row "kill -9 of the upload queue ($(wc -l < "$WORK/stored.txt") stored)" "$KILLS" - "$lost" "$dups"
 [ $drain -ne 0 ] && { echo "  the queue did not drain after the last start (exit $drain)" >&2; FAILED=1; }
 [ "$lost" != 0 ] && FAILED=1
+fi
 
-printf '%-34s %5s %13s %14s %11s\n' fault runs "files intact" "reports lost" duplicates
+printf '%-44s %5s %13s %14s %11s\n' fault runs "files intact" "reports lost" duplicates
 for r in "${ROWS[@]}"; do printf '%s\n' "$r"; done
 exit $FAILED
