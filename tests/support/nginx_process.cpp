@@ -124,7 +124,7 @@ bool NginxProcess::Launch()
                      "--key", certs_.keyFile, "--tokens", tokensFile,
                      "--access-log", p + "/logs/access.log"};
     for (const char* address : {"127.0.0.1", "[::1]"}) {
-        if (!config_.samePort)
+        if (!config_.samePort && !config_.httpsOnly)
             args << "--http" << QStringLiteral("%1:%2").arg(QLatin1String(address)).arg(httpPort_);
         args << "--https" << QStringLiteral("%1:%2").arg(QLatin1String(address)).arg(httpsPort_);
     }
@@ -170,7 +170,7 @@ bool NginxProcess::Launch()
         return false;
     }
     QDeadlineTimer deadline(20000);
-    while (!(Accepts(httpsPort_) && Accepts(httpPort_))) {
+    while (!(Accepts(httpsPort_) && (config_.httpsOnly || Accepts(httpPort_)))) {
         if (process_->state() == QProcess::NotRunning || deadline.hasExpired()) {
             error_ = "nginx did not come up: " + QString::fromLocal8Bit(process_->readAll());
             Stop();

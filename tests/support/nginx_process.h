@@ -37,6 +37,7 @@ public:
         QString domainHost = "nginx.localhost";     // download domain without port
         bool samePort = true;
         int httpPort = 0, httpsPort = 0;            // only without samePort; 0: a free port
+        bool httpsOnly = false;  // only without samePort: no plain-HTTP listener (refused)
         QString tokens;      // contents of the token list; empty: the shipped one (all allowed)
         QString httpExtra;   // directives added to the http{} block (e.g. a rate limit)
     };
