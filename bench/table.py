@@ -13,10 +13,24 @@ def bench(exe, name):
         data = json.load(open(os.path.join(out, exe + ".json")))
     except (OSError, ValueError):
         return None
+    # Names carry suffixes for their options ("BM_Curl/min_time:2.000/real_time").
     for b in data.get("benchmarks", []):
-        if b.get("name") == name or b.get("run_name") == name:
-            return b
+        for n in (b.get("name", ""), b.get("run_name", "")):
+            if n == name or n.startswith(name + "/"):
+                if not any(ch.isdigit() for ch in n[len(name):len(name) + 2]):
+                    return b
     return None
+
+
+def compare_line(path, ours_key, peer_key):
+    """Figures of a "<ours> N MiB/s, <peer> M MiB/s" summary line a bench prints last."""
+    import re
+    try:
+        text = open(os.path.join(out, path)).read()
+    except OSError:
+        return None, None
+    m = re.search(ours_key + r" ([0-9.]+) MiB/s, " + peer_key + r" ([0-9.]+) MiB/s", text)
+    return (float(m.group(1)), float(m.group(2))) if m else (None, None)
 
 
 def field(exe, name, key, scale=1.0):
@@ -44,6 +58,8 @@ rows = [
     ("download throughput vs curl, loopback (MiB/s)",
      field("stream_download_bench", "BM_Downloader", "bytes_per_second", 1 / MIB),
      field("stream_download_bench", "BM_Curl", "bytes_per_second", 1 / MIB), "MiB/s", "higher"),
+    ("download throughput vs curl, interleaved best of 5 (MiB/s)",
+     *compare_line("stream_download_bench.stdout", "downloader", "curl"), "MiB/s", "higher"),
     ("decode+scale CPU per 120 s 720p vs ffmpeg floor (s)",
      field("engine_playback_bench", "PainterPath", "cpu_s_per_120s"),
      field("engine_playback_bench", "FfmpegDecodeFloor", "cpu_s_per_120s"), "s", "lower"),
