@@ -61,6 +61,8 @@ void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format)
     wait();
     device_ = device;
     format_ = format;
+    // Reset here rather than in run(): a seek may raise it before the new thread gets going.
+    flushing_ = false;
     running_ = true;
     playing_ = true;
     start(QThread::TimeCriticalPriority);
@@ -180,8 +182,6 @@ AVFrame* Player::TakeHead()
 
 void Player::run()
 {
-    flushing_ = false;
-
     const int b = format_.bytesPerFrame();
     QAudioOutput output(device_, format_);
     output.setBufferSize(format_.sampleRate() * b / 10);
