@@ -9,6 +9,7 @@
 #   LUMBO_FAULT_RUNS=N    runs per fault and downloader (default 3)
 #   LUMBO_FAULT_KILLS=N   SIGKILL rounds of the upload queue (default 10)
 #   LUMBO_FAULT_PART=downloads|reports   only that half (default: both)
+#   LUMBO_FAULT_ONLY=TEXT  only the download faults whose name contains TEXT
 #
 # Prints one table: fault, runs, files intact, reports lost, duplicates. Exits 1 when a file is
 # not intact or a report was lost (duplicates are allowed: a report delivered just before the
@@ -105,6 +106,7 @@ FAULTS=(
 [ "$PART" = reports ] && FAULTS=()
 for entry in "${FAULTS[@]}"; do
   IFS='|' read -r name stream_rules sched_rules <<< "$entry"
+  [[ "$name" == *"${LUMBO_FAULT_ONLY:-}"* ]] || continue
   for mode in stream scheduled; do
     rules=$stream_rules; [ "$mode" = scheduled ] && rules=$sched_rules
     intact=0
@@ -117,7 +119,7 @@ for entry in "${FAULTS[@]}"; do
       fetch "$mode" "$out"; rc=$?
       [ $rc -ne 0 ] && [ "$mode" = stream ] && { fetch "$mode" "$out"; rc=$?; }
       if [ $rc -eq 0 ] && cmp -s "$out" "$SOURCE"; then intact=$((intact + 1));
-      else echo "  $name / $mode run $run: exit $rc, $(stat -c %s "$out" 2>/dev/null || echo 0) bytes; rules $r" >&2; FAILED=1; fi
+      else echo "  $name / $mode run $run: exit $rc, $(stat -c %s "$out" 2>/dev/null || echo 0) bytes; rules $r; driver: $(tail -n1 "$WORK/driver.log")" >&2; FAILED=1; fi
     done
     row "$name [$mode]" "$RUNS" "$intact/$RUNS" - -
   done
