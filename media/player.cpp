@@ -176,6 +176,10 @@ AVFrame* Player::TakeHead()
     AVFrame* frame = queue_.front();
     queue_.pop_front();
     --length_;
+    // A picture ends the flushing that was in force when it left the queue. Clearing it here,
+    // under the lock, keeps a seek that raises it again a moment later from being undone.
+    if (frame->width != 0)
+        flushing_ = false;
     notFull_.wakeAll();
     return frame;
 }
@@ -201,7 +205,6 @@ void Player::run()
 
         if (frame->width != 0) {
             Q_EMIT Paint(AdoptVideoFrame(frame));
-            flushing_ = false;
             continue;
         }
         if (flushing_) {
