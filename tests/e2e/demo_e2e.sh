@@ -97,11 +97,16 @@ click 700 110; sleep 2
 click 650 98; sleep 1
 shot 04-outline
 
+# The control bar's time label is not readable from outside; the stream of "Playing" seconds
+# is, through the position the player keeps: it reaches the database only at stop, so the
+# wait here is on wall time measured from the first request.
+watched_enough() { [ $(( $(date +%s) - PLAY_START )) -ge 9 ]; }
 step "play the first video lesson while it streams"
 parecord --latency-msec=20 -d vsink.monitor --rate=48000 --channels=2 --file-format=wav "$WORK/sound.wav" &
 REC=$!
 click 650 181
 wait_for 20 grep -q '0000000001.vexa' "$WORK/requests.log" || fail "the lesson was not requested from a download server"
+PLAY_START=$(date +%s)
 sleep 4
 # The player screen's part of the window (the sidebar is the right 350 px).
 crop() { import -window "$WIN" "$WORK/$1.full.png"; convert "$WORK/$1.full.png" -crop 540x450+5+5 +repage "$WORK/$1.crop.png"; }
@@ -118,6 +123,8 @@ rms=$(sox "$WORK/sound.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
 echo "picture mean $mean, moving pixels $diff, sound RMS $rms"
 
 step "keyboard: seek forward, speed up (warning shows), volume"
+# Watch well over 5 s before the jump, so the jump closes an interval that counts.
+wait_for 20 watched_enough || fail "playback did not advance"
 xdotool key Right; sleep 1
 xdotool key bracketright; sleep 1
 shot 06-speed-warning
