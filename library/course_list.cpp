@@ -153,15 +153,8 @@ void WCourse::Menu(const QPoint& screenPoint)
 
 bool WCourse::event(QEvent* event)
 {
-    if (event->type() == QEvent::Gesture && isEnabled()) {
-        auto* gesture = static_cast<QGestureEvent*>(event);
-        if (auto* hold = static_cast<QTapAndHoldGesture*>(gesture->gesture(Qt::TapAndHoldGesture))) {
-            if (hold->state() == Qt::GestureStarted)
-                Menu(hold->position().toPoint());
-            gesture->accept(hold);
-            return true;
-        }
-    }
+    if (isEnabled() && HandleTapAndHold(event, [this](const QPoint& p) { Menu(p); }))
+        return true;
     return QWidget::event(event);
 }
 

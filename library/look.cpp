@@ -1,6 +1,7 @@
 // Library look: hooks installed by the shell, with self-contained fallbacks.
 #include "library/look.h"
 
+#include <QGestureEvent>
 #include <QDialog>
 #include <QFile>
 #include <QFont>
@@ -172,4 +173,18 @@ bool HasVisibleText(const QString& html)
     if (!text.isEmpty() && !text.contains(QLatin1Char('&')) && !html.contains(hidden))
         return true;
     return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(space).isEmpty();
+}
+
+bool HandleTapAndHold(QEvent* event, const std::function<void(const QPoint&)>& menu)
+{
+    if (event->type() != QEvent::Gesture)
+        return false;
+    auto* gesture = static_cast<QGestureEvent*>(event);
+    auto* hold = static_cast<QTapAndHoldGesture*>(gesture->gesture(Qt::TapAndHoldGesture));
+    if (!hold)
+        return false;
+    if (hold->state() == Qt::GestureStarted)
+        menu(hold->position().toPoint());
+    gesture->accept(hold);
+    return true;
 }

@@ -10,7 +10,9 @@
 // Thread: interface thread only.
 #pragma once
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QPoint>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -51,3 +53,6 @@ QString ArrowVariant();
 // True when an HTML fragment has visible text: converted to plain text with all white space
 // removed it is not empty.
 bool HasVisibleText(const QString& html);
+// Runs `menu` at the press point when `event` carries the start of a tap-and-hold gesture
+// (touch screens open the same menu as a right click). True when the event was such a gesture.
+bool HandleTapAndHold(QEvent* event, const std::function<void(const QPoint&)>& menu);

@@ -268,17 +268,8 @@ void WMedia::Menu(const QPoint& screenPoint)
 
 bool WMedia::event(QEvent* event)
 {
-    if (!isEnabled())
-        return WContent::event(event);
-    if (event->type() == QEvent::Gesture) {
-        auto* gesture = static_cast<QGestureEvent*>(event);
-        if (auto* hold = static_cast<QTapAndHoldGesture*>(gesture->gesture(Qt::TapAndHoldGesture))) {
-            if (hold->state() == Qt::GestureStarted)
-                Menu(hold->position().toPoint());
-            gesture->accept(hold);
-            return true;
-        }
-    }
+    if (isEnabled() && HandleTapAndHold(event, [this](const QPoint& p) { Menu(p); }))
+        return true;
     return WContent::event(event);
 }
 
