@@ -132,14 +132,22 @@ void SDownloader::OnData()
         return;
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
         return;
-    const QByteArray data = reply->readAll();
+    QByteArray data = reply->readAll();
     if (data.isEmpty())
         return;
-    if (file_.write(data) < data.size()) {
+    // Nothing past the file's size is ever stored: a server that sends more is cut off once the
+    // file is complete.
+    const qint64 room = qint64(total_) - file_.pos();
+    const bool overflow = data.size() > room;
+    if (overflow)
+        data.truncate(int(qMax<qint64>(room, 0)));
+    if (!data.isEmpty() && file_.write(data) < data.size()) {
         result_ = 3;
         reply->abort();
         return;
     }
+    if (overflow)
+        reply->abort();
     // A write that works again clears an earlier write failure: the job is healthy.
     result_ = -1;
     Q_EMIT Progress(row_, Fraction(), 0, 0);
@@ -153,6 +161,24 @@ void SDownloader::OnFinished(QNetworkReply* reply, int format, int host, int ret
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply_ == reply)
         reply_.clear();
+    // A complete file ends the job whatever the reply's ending (a cut-off surplus included).
+    if (running_ && result_ == -1 && total_ > 0 && file_.pos() >= total_) {
+        End(Fraction(), result_, 0);
+        return;
+    }
+    // A transfer that ended cleanly before the file is complete was cut short (Qt reports a
+    // connection closed early without Content-Length, and sometimes even with one, as a clean
+    // finish): it is a broken transfer and resumes from the stored length like any other.
+    const bool cutShort = running_ && error == QNetworkReply::NoError && status < 300 && result_ == -1
+        && file_.pos() < total_;
+    if (cutShort) {
+        if (WaitBeforeRetry()) {
+            Request(format, host, retry + 1);
+            return;
+        }
+        End(Fraction(), result_, int(file_.error()));
+        return;
+    }
     // An unfollowed redirect ends without a network error; it still names the host to use, so
     // any 3xx moves the job (waiting for an error here would restart the row in a loop).
     const bool moved = status >= 300 && status < 400;

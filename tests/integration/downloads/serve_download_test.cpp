@@ -104,3 +104,44 @@ TEST(ServeDownload, BrokenTransferRetriesOverTlsThenRedirectAndRestart)
 }
 
 }  // namespace
+
+// A server that sends more than the file holds: the stored file stops exactly at its size and
+// the row completes (nothing past the end is written, and the surplus is not a failure).
+TEST(ServeDownload, BytesPastTheEndAreNeverStored)
+{
+    TempStore store;
+    ASSERT_TRUE(store.ok());
+    QTemporaryDir media, course;
+    const QByteArray bytes = TestBytes(300000, 5);
+    PlaceMediaFile(media.path(), kLid, kCid, QString::fromLatin1(kMid.toHex()), bytes);
+    ServeProcess serve;
+    ServeProcess::Config config;
+    config.media = media.path();
+    config.listen = "::1";
+    config.faults = R"([{"kind": "download", "times": 1, "extra_bytes": 5000}])";
+    ASSERT_TRUE(serve.Start(config)) << serve.error().toStdString();
+    TrustTestCa(serve.certificates().caFile);
+
+    QSqlQuery q;
+    q.prepare("INSERT INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', ?)");
+    q.addBindValue(kLid);
+    q.addBindValue(QString::fromLatin1(kToken));
+    ASSERT_TRUE(q.exec());
+    q.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)");
+    q.addBindValue(kLid);
+    q.addBindValue(kCid);
+    q.addBindValue(course.path());
+    ASSERT_TRUE(q.exec());
+
+    SDownloads list;
+    list.SetDownloadDomainForTest(serve.domain());
+    list.SetClockForTest([] { return QDateTime(QDate(2026, 3, 10), QTime(2, 0)); });
+    list.Worker()->SetRetryDelayForTest(50);
+    list.SetWindow(1, 5);
+    list.Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    QFile local(course.path() + "/" + QString::fromLatin1(kMid.toHex()) + ".vexa");
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.size(), bytes.size());
+    EXPECT_TRUE(local.readAll() == bytes);
+}
