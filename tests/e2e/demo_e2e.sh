@@ -30,7 +30,13 @@ cleanup() {
   true
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  echo "--- player log"; tail -n 20 "$WORK/player.log" 2>/dev/null
+  echo "--- last requests"; tail -n 8 "$WORK/requests.log" 2>/dev/null
+  echo "--- reports"; cat "$WORK/reports.log" 2>/dev/null
+  exit 1
+}
 step() { echo "== $*"; }
 shot() { import -window root "$ART/$1.png"; }
 sql() { /usr/bin/python3 -c 'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); r=c.execute(sys.argv[2]).fetchall(); c.commit(); print("\n".join("|".join(str(x) for x in row) for row in r))' "$DB" "$1"; }
