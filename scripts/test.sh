@@ -20,7 +20,7 @@ case "$SAN" in
   thread) BUILD=${LUMBO_BUILD_DIR:-build-tsan}; export TSAN_OPTIONS=${TSAN_OPTIONS:-"second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"} ;;
   *) echo "LUMBO_SANITIZE must be address or thread" >&2; exit 2 ;;
 esac
-LUMBO_BUILD_DIR=$BUILD bash scripts/build.sh -DLUMBO_SANITIZE="$SAN" -DLUMBO_BUILD_BENCH=$([ -z "$SAN" ] && echo ON || echo OFF)
+LUMBO_BUILD_DIR=$BUILD bash scripts/build.sh -DLUMBO_BUILD_TESTS=ON -DLUMBO_SANITIZE="$SAN" -DLUMBO_BUILD_BENCH=$([ -z "$SAN" ] && echo ON || echo OFF)
 
 source scripts/env.sh
 lumbo_start_xvfb
