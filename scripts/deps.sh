@@ -15,6 +15,7 @@ PKGS=(
   # media fixtures, demo course, running under a virtual desktop
   ffmpeg imagemagick espeak-ng sox
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils dbus dbus-x11 libnss-myhostname openssl
+  ca-certificates curl python3
   # extra packages appended by modules below this line
   clang libclang-rt-14-dev  # container reader fuzz target (libFuzzer)
   nginx-light  # production download-server configuration tests and benchmark (deploy/nginx)
