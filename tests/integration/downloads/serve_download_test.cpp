@@ -36,6 +36,30 @@ bool WaitFor(const std::function<bool()>& done, int ms = 30000)
     return true;
 }
 
+// The group and course rows a queued file belongs to.
+void AddCourse(const QString& folder)
+{
+    QSqlQuery q;
+    q.prepare("INSERT INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', ?)");
+    q.addBindValue(kLid);
+    q.addBindValue(QString::fromLatin1(kToken));
+    ASSERT_TRUE(q.exec());
+    q.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)");
+    q.addBindValue(kLid);
+    q.addBindValue(kCid);
+    q.addBindValue(folder);
+    ASSERT_TRUE(q.exec());
+}
+
+// Points the list at the server and opens the night window (02:00 in 1..5) with a short retry.
+void OpenWindow(SDownloads& list, const QString& domain)
+{
+    list.SetDownloadDomainForTest(domain);
+    list.SetClockForTest([] { return QDateTime(QDate(2026, 3, 10), QTime(2, 0)); });
+    list.Worker()->SetRetryDelayForTest(50);
+    list.SetWindow(1, 5);
+}
+
 TEST(ServeDownload, BrokenTransferRetriesOverTlsThenRedirectAndRestart)
 {
     TempStore store;
@@ -59,22 +83,9 @@ TEST(ServeDownload, BrokenTransferRetriesOverTlsThenRedirectAndRestart)
     ASSERT_TRUE(serve.Start(config)) << serve.error().toStdString();
     TrustTestCa(serve.certificates().caFile);
 
-    QSqlQuery q;
-    q.prepare("INSERT INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', ?)");
-    q.addBindValue(kLid);
-    q.addBindValue(QString::fromLatin1(kToken));
-    ASSERT_TRUE(q.exec());
-    q.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)");
-    q.addBindValue(kLid);
-    q.addBindValue(kCid);
-    q.addBindValue(course.path());
-    ASSERT_TRUE(q.exec());
-
+    ASSERT_NO_FATAL_FAILURE(AddCourse(course.path()));
     SDownloads list;
-    list.SetDownloadDomainForTest(serve.domain());
-    list.SetClockForTest([] { return QDateTime(QDate(2026, 3, 10), QTime(2, 0)); });
-    list.Worker()->SetRetryDelayForTest(50);
-    list.SetWindow(1, 5);
+    OpenWindow(list, serve.domain());
     list.Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
     ASSERT_EQ(list.Rows().size(), 1);
     ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
@@ -122,22 +133,9 @@ TEST(ServeDownload, BytesPastTheEndAreNeverStored)
     ASSERT_TRUE(serve.Start(config)) << serve.error().toStdString();
     TrustTestCa(serve.certificates().caFile);
 
-    QSqlQuery q;
-    q.prepare("INSERT INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', ?)");
-    q.addBindValue(kLid);
-    q.addBindValue(QString::fromLatin1(kToken));
-    ASSERT_TRUE(q.exec());
-    q.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, '{}', ?)");
-    q.addBindValue(kLid);
-    q.addBindValue(kCid);
-    q.addBindValue(course.path());
-    ASSERT_TRUE(q.exec());
-
+    ASSERT_NO_FATAL_FAILURE(AddCourse(course.path()));
     SDownloads list;
-    list.SetDownloadDomainForTest(serve.domain());
-    list.SetClockForTest([] { return QDateTime(QDate(2026, 3, 10), QTime(2, 0)); });
-    list.Worker()->SetRetryDelayForTest(50);
-    list.SetWindow(1, 5);
+    OpenWindow(list, serve.domain());
     list.Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
     ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
     QFile local(course.path() + "/" + QString::fromLatin1(kMid.toHex()) + ".vexa");
