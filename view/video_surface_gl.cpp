@@ -39,6 +39,10 @@ MVideoG::MVideoG(QWidget* parent, int quality) : QOpenGLWidget(parent), quality_
 
 MVideoG::~MVideoG()
 {
+    // The base destructor destroys the context, which would call ReleaseGL on an object that is
+    // no longer an MVideoG: release here and drop that connection first.
+    if (QOpenGLContext* gl = context())
+        disconnect(gl, &QOpenGLContext::aboutToBeDestroyed, this, &MVideoG::ReleaseGL);
     ReleaseGL();
 }
 
