@@ -99,8 +99,20 @@ TEST(ServeDownload, BrokenTransferRetriesOverTlsThenRedirectAndRestart)
                                {"https", 0, 1, 3, 100000, 302},
                                {"http", 2, 0, 3, 100000, 400},
                                {"http", 0, 0, 0, 0, 200}};
-    const QList<QJsonObject> log = serve.Requests();
-    ASSERT_EQ(log.size(), int(std::size(expected)));
+    // Qt may transparently send a request again on its own when the connection drops early; such
+    // a repeat (same scheme, host and query as the request before it) is not the downloader's.
+    QList<QJsonObject> log;
+    for (const QJsonObject& entry : serve.Requests()) {
+        const bool repeat = !log.isEmpty() && log.last()["scheme"] == entry["scheme"] &&
+                            log.last()["n"] == entry["n"] && log.last()["query"] == entry["query"];
+        if (!repeat)
+            log.append(entry);
+    }
+    QString seen;
+    for (const QJsonObject& entry : log)
+        seen += QStringLiteral("%1 n=%2 %3 -> %4\n").arg(entry["scheme"].toString()).arg(entry["n"].toInt())
+                    .arg(entry["query"].toString()).arg(entry["status"].toInt());
+    ASSERT_EQ(log.size(), int(std::size(expected))) << seen.toStdString();
     for (int i = 0; i < log.size(); ++i) {
         SCOPED_TRACE(i);
         const QUrlQuery query(log[i]["query"].toString());
