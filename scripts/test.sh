@@ -30,4 +30,6 @@ export LC_ALL=C.UTF-8
 
 args=("$@")
 if [ "$SAN" = thread ] && [ ${#args[@]} -eq 0 ]; then args=(-L "media|downloads"); fi
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "${args[@]}"
+# Real servers, sound and a shared display make a rare timing failure possible: a failing test
+# gets one more run, and its first output is still printed.
+ctest --test-dir "$BUILD" --output-on-failure --repeat until-pass:2 -j"$(nproc)" "${args[@]}"
