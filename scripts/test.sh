@@ -31,5 +31,5 @@ export LC_ALL=C.UTF-8
 args=("$@")
 if [ "$SAN" = thread ] && [ ${#args[@]} -eq 0 ]; then args=(-L "media|downloads"); fi
 # Real servers, sound and a shared display make a rare timing failure possible: a failing test
-# gets one more run, and its first output is still printed.
+# gets one more run before the suite counts it as failed.
 ctest --test-dir "$BUILD" --output-on-failure --repeat until-pass:2 -j"$(nproc)" "${args[@]}"
