@@ -1,6 +1,7 @@
 // The player view's copy of the help site.
 #include "view/help_site.h"
 
+#include "app/theme.h"
 #include "build_config.h"
 #include "store/settings.h"
 
@@ -12,7 +13,7 @@ QString gSite;
 
 QString ComposeHelpSite(const QString& publisherHost, const QString& languageName)
 {
-    return publisherHost + QStringLiteral("/") + languageName.left(2).toLower();
+    return MakeHelpSite(publisherHost, languageName);
 }
 
 QString HelpSite()
