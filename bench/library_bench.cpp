@@ -1,5 +1,8 @@
 // Course library build and search costs: the course list with 1,000 courses read from a real
-// database file, and an outline of 5,000 entries in 50 segments (offscreen platform).
+// database file, and an outline of 5,000 entries in 50 segments (offscreen platform). The
+// "Styled" variants build the same panes the way the player shows them: inside a 350-pixel
+// sidebar under the application style sheet, whose polishing of every widget is much of the
+// real cost.
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/theme.h"
 #include "library/course_list.h"
 #include "library/outline.h"
 #include "store/database.h"
@@ -56,6 +60,19 @@ void FillCourses(int count)
     }
 }
 
+// The application style sheet for one benchmark, and a sidebar-wide parent that is shown.
+class Styled {
+public:
+    Styled()
+    {
+        qApp->setStyleSheet(StyleSheet(BuildThemeColors()));
+        side.setFixedSize(350, 600);
+        side.show();
+    }
+    ~Styled() { qApp->setStyleSheet(QString()); }
+    QWidget side;
+};
+
 void BM_CourseListLoad(benchmark::State& state)
 {
     SCourses list;
@@ -65,6 +82,18 @@ void BM_CourseListLoad(benchmark::State& state)
         QCoreApplication::sendPostedEvents();
     }
     state.counters["cards"] = list.Cards().size();
+}
+
+void BM_CourseListLoadStyled(benchmark::State& state)
+{
+    Styled styled;
+    auto* list = new SCourses(&styled.side);
+    list->resize(styled.side.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list->Load());
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["cards"] = list->Cards().size();
 }
 
 void BM_CourseListFilter(benchmark::State& state)
@@ -88,6 +117,19 @@ void BM_OutlineLoad(benchmark::State& state)
     state.counters["entries"] = pane.Entries().size();
 }
 
+void BM_OutlineLoadStyled(benchmark::State& state)
+{
+    const QJsonArray content = Outline(int(state.range(0)));
+    Styled styled;
+    auto* pane = new SCourse(&styled.side);
+    pane->resize(styled.side.size());
+    for (auto _ : state) {
+        pane->Load(QStringLiteral("/tmp/c"), QJsonObject{{"name", "Bench"}}, content, QJsonObject());
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["entries"] = pane->Entries().size();
+}
+
 void BM_OutlineFilter(benchmark::State& state)
 {
     SCourse pane;
@@ -107,8 +149,10 @@ void BM_BuildOutlineModelOnly(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_CourseListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CourseListLoadStyled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CourseListFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineLoad)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineLoadStyled)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineFilter)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOutlineModelOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
 

@@ -114,22 +114,30 @@ WSegment::WSegment(const Segment& segment, QWidget* parent)
 void WSegment::SetExpanded(bool on)
 {
     expanded = on;
+    if (on)
+        for (WContent* row : rows_)
+            row->Build();
     body->setVisible(on);
     head->SetExpanded(on);
 }
 
-void WSegment::AddEntry(WSearch* entry)
+void WSegment::AddEntry(WContent* entry)
 {
+    if (entry->parentWidget() != body)
+        entry->setParent(body);
     bodyLayout_->addWidget(entry);
+    rows_.append(entry);
+    if (expanded)
+        entry->Build();
 }
 
 bool WSegment::Filter(const QString& query)
 {
     bool any = false;
-    // Every entry filters itself, also after one has matched.
-    for (int i = 0; i < bodyLayout_->count(); ++i)
-        if (auto* row = qobject_cast<WSearch*>(bodyLayout_->itemAt(i)->widget()))
-            any = row->Filter(query) || any;
+    // Every entry filters itself, also after one has matched. Rows that were never built
+    // filter the same way: matching needs only the entry's search copies.
+    for (WContent* row : rows_)
+        any = row->Filter(query) || any;
     const bool matched = query.isEmpty() || any || Contains(searchName, query) || Contains(searchDesc, query);
     setVisible(matched);
     return matched;
@@ -144,6 +152,13 @@ WContent::WContent(const ContentEntry& e, const QString& courseFolder, QWidget* 
 {
     searchName = entry.name.toLower();
     searchDesc = entry.desc.toLower();
+}
+
+void WContent::Build()
+{
+    if (built_)
+        return;
+    built_ = true;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
@@ -154,16 +169,16 @@ WContent::WContent(const ContentEntry& e, const QString& courseFolder, QWidget* 
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);
-    nameLabel = new QLabel(DirectionMark() + ElideName(QString::number(entry.number) + QStringLiteral(". ") + entry.name), row);
-    nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setToolTip(entry.name);
-    rowLayout->addWidget(nameLabel);
+    nameLabel_ = new QLabel(DirectionMark() + ElideName(QString::number(entry.number) + QStringLiteral(". ") + entry.name), row);
+    nameLabel_->setObjectName(QStringLiteral("name"));
+    nameLabel_->setToolTip(entry.name);
+    rowLayout->addWidget(nameLabel_);
     rowLayout->addStretch();
     if (entry.duration > 0) {
-        timeLabel = new QLabel(DurationText(entry.duration), row);
-        timeLabel->setObjectName(QStringLiteral("time"));
-        timeLabel->setContentsMargins(4, 3, 4, 0);
-        rowLayout->addWidget(timeLabel);
+        timeLabel_ = new QLabel(DurationText(entry.duration), row);
+        timeLabel_->setObjectName(QStringLiteral("time"));
+        timeLabel_->setContentsMargins(4, 3, 4, 0);
+        rowLayout->addWidget(timeLabel_);
     }
     auto* icon = new QLabel(row);
     icon->setObjectName(QStringLiteral("icon"));
@@ -172,11 +187,32 @@ WContent::WContent(const ContentEntry& e, const QString& courseFolder, QWidget* 
     layout->addWidget(row);
 
     if (HasVisibleText(entry.desc)) {
-        descLabel = DescriptionLabel(DirectionMark() + entry.desc, this);
-        descLabel->setContentsMargins(0, 5, 0, 0);
-        descLabel->hide();
-        layout->addWidget(descLabel);
+        descLabel_ = DescriptionLabel(DirectionMark() + entry.desc, this);
+        descLabel_->setContentsMargins(0, 5, 0, 0);
+        descLabel_->hide();
+        layout->addWidget(descLabel_);
     }
+    // Children made after their parent was shown stay hidden unless shown explicitly.
+    if (isVisible())
+        row->show();
+}
+
+QLabel* WContent::nameLabel()
+{
+    Build();
+    return nameLabel_;
+}
+
+QLabel* WContent::timeLabel()
+{
+    Build();
+    return timeLabel_;
+}
+
+QLabel* WContent::descLabel()
+{
+    Build();
+    return descLabel_;
 }
 
 bool WContent::Filter(const QString& query)
@@ -188,12 +224,13 @@ bool WContent::Filter(const QString& query)
 
 void WContent::SetCurrent(bool on)
 {
+    Build();
     if (on) {
         setStyleSheet(QStringLiteral("WContent {background: ") + QString::fromLatin1(BuildConfig::currentItemColor)
                       + QStringLiteral("} #name {font-weight: bold} #desc, #time, #name {color: ")
                       + QString::fromLatin1(BuildConfig::currentItemTextColor) + QStringLiteral("}"));
-        if (descLabel)
-            descLabel->show();
+        if (descLabel_)
+            descLabel_->show();
         if (segment) {
             segment->head->toggleEnabled = false;
             segment->head->opacity->setOpacity(0.3);
@@ -201,8 +238,8 @@ void WContent::SetCurrent(bool on)
         }
     } else {
         setStyleSheet(QString());
-        if (descLabel)
-            descLabel->hide();
+        if (descLabel_)
+            descLabel_->hide();
         if (segment) {
             segment->head->toggleEnabled = true;
             segment->head->opacity->setOpacity(0.999);
@@ -304,33 +341,39 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     entries_.clear();
     segments_.clear();
     entries_.reserve(outline_.entries.size());
+    segments_.reserve(outline_.segments.size());
     for (const Segment& s : outline_.segments)
         segments_.append(new WSegment(s, root));
     // Rows before the first segment sit at the top level, above it.
     for (const ContentEntry& e : outline_.entries) {
+        WSegment* segment = e.segment >= 0 ? segments_.at(e.segment) : nullptr;
+        // Made inside their final parent: moving thousands of rows afterwards costs a parent
+        // change each.
+        QWidget* parent = segment ? segment->body : root;
         WContent* row = nullptr;
         switch (e.kind) {
         case ContentKind::Media: {
-            auto* media = new WMedia(e, folder, root);
+            auto* media = new WMedia(e, folder, parent);
             connect(media, &WMedia::DownloadRequested, this, &SCourse::DownloadRequested);
             connect(media, &WMedia::DeleteRequested, this, &SCourse::DeleteRequested);
             row = media;
             break;
         }
         case ContentKind::Text:
-            row = new WText(e, folder, root);
+            row = new WText(e, folder, parent);
             break;
         case ContentKind::Exam:
-            row = new WExam(e, folder, root);
+            row = new WExam(e, folder, parent);
             break;
         }
         connect(row, &WContent::Clicked, this, &SCourse::OpenRequested);
         if (e.prerequisite >= 0)
             row->prerequisite = static_cast<WExam*>(entries_.at(e.prerequisite));
-        if (e.segment >= 0) {
-            row->segment = segments_.at(e.segment);
-            row->segment->AddEntry(row);
+        row->segment = segment;
+        if (segment) {
+            segment->AddEntry(row);
         } else {
+            row->Build();
             layout->addWidget(row);
         }
         entries_.append(row);

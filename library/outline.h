@@ -4,6 +4,12 @@
 // Each row holds its entry as a ContentEntry value (`entry`); other modules read entry data
 // from there. Rows are deleted (later) by the next SCourse::Load: never keep a row pointer
 // across a Load — hand copies of `entry` to anything that outlives it (the decoder thread).
+//
+// Every listed entry has its row object from the start (entry data, segment, prerequisite,
+// search copies, clicks), but the labels inside a row are made the first time the row can be
+// seen: at Load for rows above the first segment, otherwise when its segment first expands (a
+// header click or SetCurrent). Segments start collapsed, so a large course builds a few hundred
+// widgets instead of tens of thousands. The label accessors build on demand.
 // Interface thread only.
 #pragma once
 
@@ -21,6 +27,7 @@ class QGraphicsOpacityEffect;
 class QLabel;
 class QMenu;
 class QVBoxLayout;
+class WContent;
 class WExam;
 class WSegment;
 
@@ -58,17 +65,22 @@ public:
     bool Filter(const QString& query) override;
     // Expands or collapses: shows/hides the body and turns the arrow.
     void SetExpanded(bool on);
-    void AddEntry(WSearch* entry);
+
+    // Adds a row to the end of the body. A row added while the body is shown is built at once.
+    void AddEntry(WContent* entry);
+    // The rows of the body, in order.
+    const QVector<WContent*>& Rows() const { return rows_; }
 
     QString name;
     QString desc;
     bool expanded = false;
     WSegHead* head;
-    QWidget* body;
+    QWidget* body;                 // parent of the rows
     QLabel* descLabel = nullptr;   // only when the description has visible text
 
 private:
     QVBoxLayout* bodyLayout_;
+    QVector<WContent*> rows_;
 };
 
 class WContent : public WSearch {
@@ -79,12 +91,18 @@ public:
     // Marks this entry as the open one (highlight, description, segment locked open) or not.
     void SetCurrent(bool on);
 
+    // Makes the row's widgets (name, time, icon, description) once; later calls do nothing.
+    void Build();
+    bool IsBuilt() const { return built_; }
+    // The row's labels, built on first use. The description label is null when the
+    // description has no visible text, the time label when duration is 0.
+    QLabel* nameLabel();
+    QLabel* timeLabel();
+    QLabel* descLabel();
+
     ContentEntry entry;               // the entry's data (id, kind, number, name, ...)
     WSegment* segment = nullptr;      // holding segment, or none
     WExam* prerequisite = nullptr;    // guarding exam, or none
-    QLabel* descLabel = nullptr;      // description row, or none
-    QLabel* nameLabel = nullptr;
-    QLabel* timeLabel = nullptr;      // only when duration > 0
     QString folder;                   // the course folder
 
 Q_SIGNALS:
@@ -93,6 +111,12 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool built_ = false;
+    QLabel* nameLabel_ = nullptr;
+    QLabel* timeLabel_ = nullptr;
+    QLabel* descLabel_ = nullptr;
 };
 
 class WText : public WContent {

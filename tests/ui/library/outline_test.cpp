@@ -123,8 +123,8 @@ TEST_F(OutlineTest, OpeningAnEntryLocksItsSegmentOpenUntilAnotherIsOpened)
     EXPECT_FALSE(basics->head->toggleEnabled);
     EXPECT_DOUBLE_EQ(basics->head->opacity->opacity(), 0.3);
     EXPECT_TRUE(alpha->styleSheet().contains(QString::fromLatin1(BuildConfig::currentItemColor)));
-    ASSERT_NE(alpha->descLabel, nullptr);
-    EXPECT_FALSE(alpha->descLabel->isHidden());
+    ASSERT_NE(alpha->descLabel(), nullptr);
+    EXPECT_FALSE(alpha->descLabel()->isHidden());
     QTest::mouseClick(basics->head, Qt::LeftButton);   // locked: nothing happens
     EXPECT_TRUE(basics->expanded);
 
@@ -132,7 +132,7 @@ TEST_F(OutlineTest, OpeningAnEntryLocksItsSegmentOpenUntilAnotherIsOpened)
     EXPECT_TRUE(basics->head->toggleEnabled);
     EXPECT_NEAR(basics->head->opacity->opacity(), 0.999, 1e-9);
     EXPECT_TRUE(basics->expanded);   // left as it was
-    EXPECT_TRUE(alpha->descLabel->isHidden());
+    EXPECT_TRUE(alpha->descLabel()->isHidden());
     EXPECT_TRUE(alpha->styleSheet().isEmpty());
     QTest::mouseClick(basics->head, Qt::LeftButton);
     EXPECT_FALSE(basics->expanded);
@@ -156,18 +156,18 @@ TEST_F(OutlineTest, RowsShowNumberNameTimeAndOnlyVisibleDescriptions)
     for (const Case& c : cases) {
         WContent* row = Row(c.name);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->nameLabel->text(), QString(QChar(0x200F)) + c.label) << c.name;
-        EXPECT_EQ(row->nameLabel->toolTip(), c.name);
+        EXPECT_EQ(row->nameLabel()->text(), QString(QChar(0x200F)) + c.label) << c.name;
+        EXPECT_EQ(row->nameLabel()->toolTip(), c.name);
         if (c.time) {
-            ASSERT_NE(row->timeLabel, nullptr) << c.name;
-            EXPECT_EQ(row->timeLabel->text(), c.time);
+            ASSERT_NE(row->timeLabel(), nullptr) << c.name;
+            EXPECT_EQ(row->timeLabel()->text(), c.time);
         } else {
-            EXPECT_EQ(row->timeLabel, nullptr) << c.name;
+            EXPECT_EQ(row->timeLabel(), nullptr) << c.name;
         }
-        EXPECT_EQ(row->descLabel != nullptr, c.desc) << c.name;
+        EXPECT_EQ(row->descLabel() != nullptr, c.desc) << c.name;
     }
     Row("Gamma")->SetCurrent(true);   // nothing to show, nothing breaks
-    EXPECT_EQ(Row("Gamma")->descLabel, nullptr);
+    EXPECT_EQ(Row("Gamma")->descLabel(), nullptr);
     // Kinds and the prerequisite chain reach the rows.
     EXPECT_NE(qobject_cast<WMedia*>(Row("Beta")), nullptr);
     EXPECT_NE(qobject_cast<WText*>(Row("Gamma")), nullptr);
@@ -179,6 +179,61 @@ TEST_F(OutlineTest, RowsShowNumberNameTimeAndOnlyVisibleDescriptions)
     EXPECT_EQ(Row("Intro")->segment, nullptr);
     EXPECT_EQ(pane->Title(), QStringLiteral("My Course"));
     EXPECT_EQ(pane->Find(IdFromText(kBeta)), Row("Beta"));
+}
+
+TEST_F(OutlineTest, RowsOfNeverExpandedSegmentsCarryTheirDataAndAreBuiltWhenRevealed)
+{
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    WSegment* advanced = pane->Segments()[1];
+    WContent* delta = Row("Delta");
+    WContent* gamma = Row("Gamma");
+    auto* quiz = qobject_cast<WExam*>(Row("Quiz"));
+    ASSERT_NE(quiz, nullptr);
+
+    // Rows above the first segment are on screen at once; the others wait for their segment.
+    EXPECT_TRUE(Row("Intro")->IsBuilt());
+    EXPECT_TRUE(Row("Intro")->isVisible());
+    EXPECT_FALSE(delta->IsBuilt());
+
+    // What opening, the player and the download list read is there without any widget.
+    EXPECT_EQ(pane->Find(IdFromText("dddddddddddddddddddddddd")), delta);
+    EXPECT_EQ(delta->entry.number, 6);
+    EXPECT_EQ(delta->entry.duration, 3725);
+    EXPECT_EQ(delta->entry.size[0], 300);
+    EXPECT_EQ(delta->segment, advanced);
+    EXPECT_EQ(delta->prerequisite, quiz);
+    std::unique_ptr<QMenu> menu(qobject_cast<WMedia*>(delta)->BuildMenu(nullptr));
+    EXPECT_EQ(menu->actions().size(), 1);   // no file yet: only "Add to Download List"
+    EXPECT_FALSE(delta->IsBuilt());
+
+    // Search finds it inside the collapsed segment without building or expanding anything.
+    pane->Filter("delta");
+    EXPECT_FALSE(advanced->isHidden());
+    EXPECT_FALSE(advanced->expanded);
+    EXPECT_FALSE(delta->isHidden());
+    EXPECT_TRUE(gamma->isHidden());
+
+    // Expanding reveals the match, built and laid out, and keeps the filtered row hidden.
+    QTest::mouseClick(advanced->head, Qt::LeftButton);
+    ASSERT_TRUE(advanced->expanded);
+    EXPECT_TRUE(delta->IsBuilt());
+    EXPECT_TRUE(delta->isVisible());
+    EXPECT_FALSE(gamma->isVisible());
+    EXPECT_TRUE(delta->nameLabel()->isVisible());
+    EXPECT_EQ(delta->nameLabel()->text(), QString(QChar(0x200F)) + "6. Delta");
+    QTRY_VERIFY_WITH_TIMEOUT(delta->height() >= delta->nameLabel()->height(), 5000);
+    EXPECT_GT(delta->nameLabel()->height(), 0);
+
+    // Opening an entry of a never-expanded segment builds and shows it with its description.
+    pane->Filter("");
+    WContent* alpha = Row("Alpha");
+    EXPECT_FALSE(alpha->IsBuilt());
+    alpha->SetCurrent(true);
+    EXPECT_TRUE(alpha->isVisible());
+    ASSERT_NE(alpha->descLabel(), nullptr);
+    EXPECT_TRUE(alpha->descLabel()->isVisible());
+    EXPECT_TRUE(Row("Beta")->nameLabel()->isVisible());
 }
 
 TEST_F(OutlineTest, LeftClicksAskToOpenTheEntry)
