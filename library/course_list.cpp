@@ -193,13 +193,13 @@ bool SCourses::Load()
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(15);
-    SetContent(root);
     cards_.clear();
 
     QSqlQuery q;
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT courses.lid, courses.cid, courses.path, courses.info, groups.token "
                                "FROM courses INNER JOIN groups ON courses.lid = groups.lid ORDER BY courses.last DESC"))) {
+        SetContent(root);
         Q_EMIT DatabaseError(q.lastError());
         return false;
     }
@@ -211,9 +211,14 @@ bool SCourses::Load()
         layout->addWidget(card);
         cards_.append(card);
     }
+    if (!cards_.isEmpty())
+        layout->addStretch();
+    // The cards go into the scroll area complete: the area then sizes and lays them out once
+    // while they are still hidden. Cards added to a list on screen are each shown and moved
+    // on screen, and every move of a sibling among a thousand costs a pass over the others.
+    SetContent(root);
     if (cards_.isEmpty())
         return false;
-    layout->addStretch();
     show();
     QApplication::processEvents();
     setEnabled(true);
@@ -231,6 +236,7 @@ void SCourses::Filter(const QString& query)
 {
     if (!Content())
         return;
+    OffScreen batch(Content());
     for (QObject* child : Content()->children())
         if (auto* card = qobject_cast<WCourse*>(child))
             card->setVisible(query.isEmpty() || card->searchName.contains(query) || card->searchDesc.contains(query));

@@ -115,20 +115,38 @@ void WSegment::SetExpanded(bool on)
 {
     expanded = on;
     if (on)
-        for (WContent* row : rows_)
-            row->Build();
+        TakeRows();
     body->setVisible(on);
     head->SetExpanded(on);
 }
 
+QWidget* WSegment::RowParent()
+{
+    if (expanded)
+        return body;
+    if (!waiting_)
+        waiting_ = std::make_unique<QWidget>();
+    return waiting_.get();
+}
+
 void WSegment::AddEntry(WContent* entry)
 {
-    if (entry->parentWidget() != body)
-        entry->setParent(body);
-    bodyLayout_->addWidget(entry);
     rows_.append(entry);
     if (expanded)
-        entry->Build();
+        TakeRows();
+}
+
+void WSegment::TakeRows()
+{
+    for (; placed_ < rows_.size(); ++placed_) {
+        WContent* row = rows_.at(placed_);
+        // A row hidden by a search stays hidden across the move; the others show with the body.
+        if (row->parentWidget() != body)
+            row->setParent(body);
+        bodyLayout_->addWidget(row);
+        row->Build();
+    }
+    waiting_.reset();
 }
 
 bool WSegment::Filter(const QString& query)
@@ -347,9 +365,7 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     // Rows before the first segment sit at the top level, above it.
     for (const ContentEntry& e : outline_.entries) {
         WSegment* segment = e.segment >= 0 ? segments_.at(e.segment) : nullptr;
-        // Made inside their final parent: moving thousands of rows afterwards costs a parent
-        // change each.
-        QWidget* parent = segment ? segment->body : root;
+        QWidget* parent = segment ? segment->RowParent() : root;
         WContent* row = nullptr;
         switch (e.kind) {
         case ContentKind::Media: {
@@ -389,6 +405,7 @@ void SCourse::Filter(const QString& query)
 {
     if (!Content())
         return;
+    OffScreen batch(Content());
     for (QObject* child : Content()->children())
         if (auto* item = qobject_cast<WSearch*>(child))
             if (item->parentWidget() == Content())

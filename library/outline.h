@@ -20,6 +20,8 @@
 #include <QPoint>
 #include <QVector>
 
+#include <memory>
+
 #include "library/content.h"
 #include "library/pane.h"
 
@@ -66,9 +68,12 @@ public:
     // Expands or collapses: shows/hides the body and turns the arrow.
     void SetExpanded(bool on);
 
-    // Adds a row to the end of the body. A row added while the body is shown is built at once.
+    // Adds a row to the end of the body; made with RowParent() as its parent, it is moved
+    // into the body and built when the segment first expands (at once if it already is).
     void AddEntry(WContent* entry);
-    // The rows of the body, in order.
+    // The parent a new row of this segment should be made in.
+    QWidget* RowParent();
+    // The rows of the segment, in order.
     const QVector<WContent*>& Rows() const { return rows_; }
 
     QString name;
@@ -79,8 +84,17 @@ public:
     QLabel* descLabel = nullptr;   // only when the description has visible text
 
 private:
+    // Moves the rows into the body (in order, after the description) and builds them.
+    void TakeRows();
+
     QVBoxLayout* bodyLayout_;
     QVector<WContent*> rows_;
+    int placed_ = 0;   // rows_[0, placed_) are in the body's layout
+    // Until the segment first expands its rows live in this hidden window that is never shown,
+    // outside the outline's widget tree: showing the outline polishes every widget in the tree
+    // against the application style sheet, hidden ones included, and replacing the outline
+    // restyles them all once more. Owned here; empty (and gone) once the rows moved.
+    std::unique_ptr<QWidget> waiting_;
 };
 
 class WContent : public WSearch {

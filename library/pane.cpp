@@ -88,6 +88,19 @@ void WPane::SetContent(QWidget* content)
     scroll_->setWidget(content);
 }
 
+OffScreen::OffScreen(QWidget* widget)
+    : widget_(widget && widget->isVisible() ? widget : nullptr)
+{
+    if (widget_)
+        widget_->hide();
+}
+
+OffScreen::~OffScreen()
+{
+    if (widget_)
+        widget_->show();
+}
+
 WSPane::WSPane(QWidget* parent)
     : WPane(parent)
 {

@@ -52,6 +52,21 @@ protected:
     QWidget* content_ = nullptr;
 };
 
+// Takes a shown widget off the screen for the life of this object and shows it again after.
+// Showing or hiding one of many children on screen costs a pass over its siblings and a layout
+// of the whole list; off screen the flags only change, and showing it again lays the list out
+// once. Nothing is painted in between: no event loop runs inside one batch.
+class OffScreen {
+public:
+    explicit OffScreen(QWidget* widget);
+    ~OffScreen();
+    OffScreen(const OffScreen&) = delete;
+    OffScreen& operator=(const OffScreen&) = delete;
+
+private:
+    QWidget* widget_;
+};
+
 class WSPane : public WPane {
     Q_OBJECT
 public:
