@@ -242,6 +242,9 @@ bool WContent::Filter(const QString& query)
 
 void WContent::SetCurrent(bool on)
 {
+    // The segment opens first so that the row is built where it is shown.
+    if (on && segment)
+        segment->SetExpanded(true);
     Build();
     if (on) {
         setStyleSheet(QStringLiteral("WContent {background: ") + QString::fromLatin1(BuildConfig::currentItemColor)
@@ -252,7 +255,6 @@ void WContent::SetCurrent(bool on)
         if (segment) {
             segment->head->toggleEnabled = false;
             segment->head->opacity->setOpacity(0.3);
-            segment->SetExpanded(true);
         }
     } else {
         setStyleSheet(QString());

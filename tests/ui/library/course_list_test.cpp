@@ -222,6 +222,8 @@ TEST_F(CourseListTest, SearchMatchesNameOrDescriptionAndReloadClearsIt)
     list.Filter("draw");
     EXPECT_FALSE(list.Cards()[0]->isHidden());
     EXPECT_TRUE(list.Cards()[1]->isHidden());
+    EXPECT_TRUE(list.Content()->isVisible());   // filtered off screen, back on screen after
+    EXPECT_TRUE(list.Cards()[0]->isVisible());
     list.Filter("<b>");   // markup of the description is searched
     EXPECT_TRUE(list.Cards()[0]->isHidden());
     EXPECT_FALSE(list.Cards()[1]->isHidden());

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -207,8 +208,13 @@ TEST_F(OutlineTest, RowsOfNeverExpandedSegmentsCarryTheirDataAndAreBuiltWhenReve
     EXPECT_EQ(menu->actions().size(), 1);   // no file yet: only "Add to Download List"
     EXPECT_FALSE(delta->IsBuilt());
 
+    // Until then they are not part of the outline's widgets at all.
+    EXPECT_FALSE(pane->Content()->isAncestorOf(delta));
+    EXPECT_TRUE(pane->Content()->isAncestorOf(Row("Intro")));
+
     // Search finds it inside the collapsed segment without building or expanding anything.
     pane->Filter("delta");
+    EXPECT_TRUE(pane->Content()->isVisible());
     EXPECT_FALSE(advanced->isHidden());
     EXPECT_FALSE(advanced->expanded);
     EXPECT_FALSE(delta->isHidden());
@@ -234,6 +240,14 @@ TEST_F(OutlineTest, RowsOfNeverExpandedSegmentsCarryTheirDataAndAreBuiltWhenReve
     ASSERT_NE(alpha->descLabel(), nullptr);
     EXPECT_TRUE(alpha->descLabel()->isVisible());
     EXPECT_TRUE(Row("Beta")->nameLabel()->isVisible());
+    // The body holds the segment's description first, then its rows in content order.
+    WSegment* basics = pane->Segments()[0];
+    QLayout* body = basics->body->layout();
+    ASSERT_EQ(body->count(), 4);
+    EXPECT_EQ(body->itemAt(0)->widget(), basics->descLabel);
+    EXPECT_EQ(body->itemAt(1)->widget(), alpha);
+    EXPECT_EQ(body->itemAt(2)->widget(), Row("Beta"));
+    EXPECT_EQ(body->itemAt(3)->widget(), Row("Quiz"));
 }
 
 TEST_F(OutlineTest, LeftClicksAskToOpenTheEntry)
