@@ -267,6 +267,16 @@ void WContent::SetCurrent(bool on)
     }
 }
 
+bool WContent::event(QEvent* event)
+{
+    // Every new widget asks to be polished in the next event loop pass. A row that was never
+    // built is not on screen; it is polished when it is first shown. Polishing thousands of
+    // unseen rows against the application style sheet would be much of a large outline's cost.
+    if (event->type() == QEvent::PolishRequest && !built_)
+        return true;
+    return WSearch::event(event);
+}
+
 void WContent::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)

@@ -124,6 +124,7 @@ Q_SIGNALS:
     void Clicked(WContent* entry);
 
 protected:
+    bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
