@@ -250,6 +250,29 @@ TEST_F(OutlineTest, RowsOfNeverExpandedSegmentsCarryTheirDataAndAreBuiltWhenReve
     EXPECT_EQ(body->itemAt(3)->widget(), Row("Quiz"));
 }
 
+TEST(OutlineStyle, RowsBuiltLateTakeTheApplicationStyleSheet)
+{
+    TempStore store;
+    QTemporaryDir folder;
+    qApp->setStyleSheet(QStringLiteral("WContent #name {color: #123456} WContent #time {color: #654321}"));
+    {
+        SCourse pane;
+        pane.resize(350, 600);
+        pane.Load(folder.path(), {}, ParseArray(Content()), {});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        QCoreApplication::sendPostedEvents();   // the polish requests of the new widgets
+        WContent* delta = pane.Entries().last();
+        ASSERT_FALSE(delta->IsBuilt());
+        QTest::mouseClick(pane.Segments()[1]->head, Qt::LeftButton);
+        ASSERT_TRUE(delta->isVisible());
+        EXPECT_EQ(delta->nameLabel()->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+        EXPECT_EQ(delta->timeLabel()->palette().color(QPalette::WindowText), QColor(0x65, 0x43, 0x21));
+        // The same rule reaches a row that was on screen from the start.
+        EXPECT_EQ(pane.Entries().first()->nameLabel()->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+    }
+    qApp->setStyleSheet(QString());
+}
+
 TEST_F(OutlineTest, LeftClicksAskToOpenTheEntry)
 {
     QSignalSpy open(pane.get(), &SCourse::OpenRequested);
