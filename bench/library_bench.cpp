@@ -78,8 +78,10 @@ void BM_CourseListLoad(benchmark::State& state)
     SCourses list;
     for (auto _ : state) {
         benchmark::DoNotOptimize(list.Load());
-        // What the event loop does next: layout requests, then the old content's deletion.
+        // What the event loop does next: layout requests, then the old content's deletion
+        // (posted deletions run only when asked for by type).
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["cards"] = list.Cards().size();
 }
@@ -92,6 +94,7 @@ void BM_CourseListLoadStyled(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(list->Load());
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["cards"] = list->Cards().size();
 }
@@ -111,8 +114,10 @@ void BM_OutlineLoad(benchmark::State& state)
     SCourse pane;
     for (auto _ : state) {
         pane.Load(QStringLiteral("/tmp/c"), QJsonObject{{"name", "Bench"}}, content, QJsonObject());
-        // What the event loop does next: layout requests, then the old content's deletion.
+        // What the event loop does next: layout requests, then the old content's deletion
+        // (posted deletions run only when asked for by type).
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["entries"] = pane.Entries().size();
 }
@@ -126,6 +131,7 @@ void BM_OutlineLoadStyled(benchmark::State& state)
     for (auto _ : state) {
         pane->Load(QStringLiteral("/tmp/c"), QJsonObject{{"name", "Bench"}}, content, QJsonObject());
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["entries"] = pane->Entries().size();
 }
