@@ -145,6 +145,18 @@ void BM_OutlineFilter(benchmark::State& state)
         pane.Filter(i++ % 2 ? QStringLiteral("lesson number 42") : QString());
 }
 
+void BM_OutlineFilterStyled(benchmark::State& state)
+{
+    Styled styled;
+    auto* pane = new SCourse(&styled.side);
+    pane->resize(styled.side.size());
+    pane->Load(QStringLiteral("/tmp/c"), QJsonObject(), Outline(int(state.range(0))), QJsonObject());
+    QCoreApplication::sendPostedEvents();
+    int i = 0;
+    for (auto _ : state)
+        pane->Filter(i++ % 2 ? QStringLiteral("lesson number 42") : QString());
+}
+
 void BM_BuildOutlineModelOnly(benchmark::State& state)
 {
     const QJsonArray content = Outline(int(state.range(0)));
@@ -160,6 +172,7 @@ BENCHMARK(BM_CourseListFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineLoad)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineLoadStyled)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineFilter)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineFilterStyled)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOutlineModelOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

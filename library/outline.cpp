@@ -213,6 +213,8 @@ void WContent::Build()
     // Children made after their parent was shown stay hidden unless shown explicitly.
     if (isVisible())
         row->show();
+    if (!searchShown_)
+        hide();
 }
 
 QLabel* WContent::nameLabel()
@@ -235,9 +237,12 @@ QLabel* WContent::descLabel()
 
 bool WContent::Filter(const QString& query)
 {
-    const bool matched = query.isEmpty() || Contains(searchName, query) || Contains(searchDesc, query);
-    setVisible(matched);
-    return matched;
+    searchShown_ = query.isEmpty() || Contains(searchName, query) || Contains(searchDesc, query);
+    // A row not built yet keeps the answer for Build: showing a widget polishes it, and a
+    // search over a large outline would polish thousands of rows nobody sees.
+    if (built_)
+        setVisible(searchShown_);
+    return searchShown_;
 }
 
 void WContent::SetCurrent(bool on)

@@ -108,6 +108,9 @@ public:
     // Makes the row's widgets (name, time, icon, description) once; later calls do nothing.
     void Build();
     bool IsBuilt() const { return built_; }
+    // Whether the last search shows this row. A built row is shown or hidden at once; a row
+    // not built yet takes the answer when it is built.
+    bool SearchShown() const { return searchShown_; }
     // The row's labels, built on first use. The description label is null when the
     // description has no visible text, the time label when duration is 0.
     QLabel* nameLabel();
@@ -129,6 +132,7 @@ protected:
 
 private:
     bool built_ = false;
+    bool searchShown_ = true;
     QLabel* nameLabel_ = nullptr;
     QLabel* timeLabel_ = nullptr;
     QLabel* descLabel_ = nullptr;

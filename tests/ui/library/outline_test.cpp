@@ -217,8 +217,9 @@ TEST_F(OutlineTest, RowsOfNeverExpandedSegmentsCarryTheirDataAndAreBuiltWhenReve
     EXPECT_TRUE(pane->Content()->isVisible());
     EXPECT_FALSE(advanced->isHidden());
     EXPECT_FALSE(advanced->expanded);
-    EXPECT_FALSE(delta->isHidden());
-    EXPECT_TRUE(gamma->isHidden());
+    EXPECT_TRUE(delta->SearchShown());
+    EXPECT_FALSE(gamma->SearchShown());
+    EXPECT_FALSE(delta->IsBuilt());
 
     // Expanding reveals the match, built and laid out, and keeps the filtered row hidden.
     QTest::mouseClick(advanced->head, Qt::LeftButton);
@@ -364,41 +365,43 @@ TEST_F(OutlineTest, FilterRulesForEntriesAndSegments)
     WSegment* basics = pane->Segments()[0];
     WSegment* advanced = pane->Segments()[1];
     auto shown = [](QWidget* w) { return !w->isHidden(); };
+    // Rows of collapsed segments take the answer when they are built.
+    auto shownRow = [](WContent* row) { return row->SearchShown() && (!row->IsBuilt() || !row->isHidden()); };
 
     // Only an entry inside a collapsed segment matches: the segment stays, still collapsed.
     pane->Filter("alpha");
     EXPECT_TRUE(shown(basics));
     EXPECT_FALSE(basics->expanded);
-    EXPECT_TRUE(shown(Row("Alpha")));
-    EXPECT_FALSE(shown(Row("Beta")));
-    EXPECT_FALSE(shown(Row("Quiz")));
+    EXPECT_TRUE(shownRow(Row("Alpha")));
+    EXPECT_FALSE(shownRow(Row("Beta")));
+    EXPECT_FALSE(shownRow(Row("Quiz")));
     EXPECT_FALSE(shown(advanced));
-    EXPECT_FALSE(shown(Row("Intro")));
+    EXPECT_FALSE(shownRow(Row("Intro")));
 
     // A segment's name alone keeps it, with its entries hidden.
     pane->Filter("advanced");
     EXPECT_TRUE(shown(advanced));
-    EXPECT_FALSE(shown(Row("Gamma")));
-    EXPECT_FALSE(shown(Row("Delta")));
+    EXPECT_FALSE(shownRow(Row("Gamma")));
+    EXPECT_FALSE(shownRow(Row("Delta")));
     EXPECT_FALSE(shown(basics));
 
     // Markup is part of the description: "div" finds entries whose description has one.
     pane->Filter("div");
-    EXPECT_TRUE(shown(Row("Intro")));
-    EXPECT_TRUE(shown(Row("Delta")));
-    EXPECT_FALSE(shown(Row("Alpha")));   // <p> only
+    EXPECT_TRUE(shownRow(Row("Intro")));
+    EXPECT_TRUE(shownRow(Row("Delta")));
+    EXPECT_FALSE(shownRow(Row("Alpha")));   // <p> only
     EXPECT_FALSE(shown(basics));         // segment desc "<p>the basics</p>" has no div
 
     // A trailing space must really follow the text.
     pane->Filter("alpha ");
-    EXPECT_FALSE(shown(Row("Alpha")));
+    EXPECT_FALSE(shownRow(Row("Alpha")));
     pane->Filter("first ");
-    EXPECT_TRUE(shown(Row("Alpha")));
+    EXPECT_TRUE(shownRow(Row("Alpha")));
 
     // An empty query shows everything again.
     pane->Filter("");
     for (WContent* row : pane->Entries())
-        EXPECT_TRUE(shown(row)) << row->entry.name.toStdString();
+        EXPECT_TRUE(shownRow(row)) << row->entry.name.toStdString();
     EXPECT_TRUE(shown(advanced));
 }
 
@@ -434,7 +437,7 @@ TEST(OutlineSearch, TypingFiltersOnceAfterTheLastKeystrokeAndCloseShowsAll)
     EXPECT_FALSE(pane.SearchBar()->isVisible());
     EXPECT_TRUE(pane.BackButton()->isVisible());
     for (WContent* row : pane.Entries())
-        EXPECT_FALSE(row->isHidden()) << row->entry.name.toStdString();
+        EXPECT_TRUE(row->SearchShown() && (!row->IsBuilt() || !row->isHidden())) << row->entry.name.toStdString();
 }
 
 TEST(OutlineSearch, RebuildClosesTheSearchBarWithoutFiltering)
