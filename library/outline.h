@@ -9,7 +9,9 @@
 // search copies, clicks), but the labels inside a row are made the first time the row can be
 // seen: at Load for rows above the first segment, otherwise when its segment first expands (a
 // header click or SetCurrent). Segments start collapsed, so a large course builds a few hundred
-// widgets instead of tens of thousands. The label accessors build on demand.
+// widgets instead of tens of thousands. The label accessors build on demand. Until its segment
+// first expands a row's parent (and window()) is a hidden holder owned by the segment, not
+// the segment's body.
 // Interface thread only.
 #pragma once
 
