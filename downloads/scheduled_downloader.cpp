@@ -9,17 +9,18 @@
 #include <chrono>
 
 #include "build_config.h"
+#include "media/post_call.h"
 #include "platform/desktop.h"
 
 SDownloader::SDownloader(QObject* parent)
-    : QObject(parent), context_(new QObject)
+    : QObject(parent), context_(new CallTarget)
 {
     thread_.setObjectName(QStringLiteral("SDownloader"));
     context_->moveToThread(&thread_);
     // The context (and with it the HTTP client and any reply) is destroyed on its own thread.
     connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
     thread_.start();
-    QMetaObject::invokeMethod(context_, [this] { Init(); }, Qt::QueuedConnection);
+    PostCall(context_, [this] { Init(); });
 }
 
 SDownloader::~SDownloader()
@@ -33,9 +34,7 @@ void SDownloader::Post(int row, const QString& urlTemplate, const QString& fileP
 {
     busy_ = true;
     running_ = true;
-    QMetaObject::invokeMethod(
-        context_, [this, row, urlTemplate, filePath, size] { Job(row, urlTemplate, filePath, size); },
-        Qt::QueuedConnection);
+    PostCall(context_, [this, row, urlTemplate, filePath, size] { Job(row, urlTemplate, filePath, size); });
 }
 
 void SDownloader::Stop(bool wait)
@@ -45,7 +44,7 @@ void SDownloader::Stop(bool wait)
         running_ = false;
     }
     wake_.notify_all();
-    QMetaObject::invokeMethod(context_, [this] { Abort(); }, Qt::QueuedConnection);
+    PostCall(context_, [this] { Abort(); });
     while (wait && busy_)
         QThread::msleep(10);
 }

@@ -3,7 +3,7 @@
 
 #include "media/downloader.h"
 
-#include <QMutexLocker>
+#include <mutex>
 #include <QThread>
 
 #include <algorithm>
@@ -95,7 +95,7 @@ ReadResult ByteSource::ReadAt(int64_t offset, uint8_t* buffer, int64_t size)
 
     qint64 n = 0;
     {
-        QMutexLocker guard(&downloader_.lock());
+        std::lock_guard<std::mutex> guard(downloader_.lock());
         // Only bytes below the stored count are final; the file holds nothing beyond it, but a
         // restart at 0 may have shrunk it since the wait ended.
         const qint64 avail = std::min<qint64>(downloader_.stored(), fileSize) - offset;

@@ -6,12 +6,13 @@
 #include "media/container.h"
 #include "media/downloader.h"
 #include "media/player.h"
+#include "media/post_call.h"
 #include "media/video_pipeline.h"
 #include "store/database.h"
 #include "store/settings.h"
 
 #include <QDir>
-#include <QMutexLocker>
+#include <mutex>
 
 #include <algorithm>
 
@@ -131,13 +132,15 @@ void Decoder::Start(const MediaItem& item)
     }
     const QString folder = folder_;
     const QString base = downloadBase_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, item, startSecond, folder, base, texts] {
-            Run(item, startSecond, folder, base, texts);
-            --pendingStarts_;
-        },
-        Qt::QueuedConnection);
+    PostCall(this, [this, item, startSecond, folder, base, texts] {
+        Run(item, startSecond, folder, base, texts);
+        --pendingStarts_;
+    });
+}
+
+bool Decoder::event(QEvent* e)
+{
+    return RunPostedCall(e) || QThread::event(e);
 }
 
 bool Decoder::SetPlaying(int mode)
@@ -194,7 +197,7 @@ void Decoder::Stop(bool quitThread)
 
 void Decoder::UpdateDownloadedSecond()
 {
-    QMutexLocker locker(&downloadedLock_);
+    std::lock_guard<std::mutex> locker(downloadedLock_);
     if (!reader_ || !opened_)
         return;
     const qint64 stored = downloader_->stored();
@@ -303,7 +306,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
         return {};
 
     {
-        QMutexLocker locker(&d.downloadedLock_);
+        std::lock_guard<std::mutex> locker(d.downloadedLock_);
         d.reader_ = &reader;
         d.opened_ = true;
     }
@@ -436,7 +439,7 @@ void DecoderItemRun::Cleanup()
     d.downloader_->Abort();
     d.downloader_->WaitIdle();
     {
-        QMutexLocker locker(&d.downloadedLock_);
+        std::lock_guard<std::mutex> locker(d.downloadedLock_);
         d.reader_ = nullptr;
         d.opened_ = false;
     }

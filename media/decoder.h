@@ -20,7 +20,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QThread>
 
@@ -98,6 +98,9 @@ Q_SIGNALS:
     // A failure ended the current item.
     void Error(int code, int detail = 0, QString text = QString());
 
+protected:
+    bool event(QEvent* e) override;  // runs the calls Start posts to this thread
+
 private:
     friend struct DecoderItemRun;
 
@@ -129,7 +132,7 @@ private:
     std::atomic<qint64> fileSize_{0};
 
     // downloaded-second state: protected by downloadedLock_ (read atomically by the interface)
-    QMutex downloadedLock_;
+    std::mutex downloadedLock_;
     std::atomic<int> downloadedSecond_{-1};
     const ContainerReader* reader_ = nullptr;  // the open item's index; null while none is open
 

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
+#include <mutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -100,13 +100,13 @@ void Downloader::SetChunkCallback(std::function<void()> onChunk)
 
 QString Downloader::errorText() const
 {
-    QMutexLocker guard(&textLock_);
+    std::lock_guard<std::mutex> guard(textLock_);
     return errorText_;
 }
 
 void Downloader::SetErrorText(const QString& text)
 {
-    QMutexLocker guard(&textLock_);
+    std::lock_guard<std::mutex> guard(textLock_);
     errorText_ = text;
 }
 
@@ -248,7 +248,7 @@ void Downloader::OnData(QNetworkReply* reply)
         overrun = true;
     }
     if (!chunk.isEmpty()) {
-        QMutexLocker guard(&lock_);
+        std::unique_lock<std::mutex> guard(lock_);
         const qint64 at = stored_.load();
         if (!file_->seek(at) || file_->write(chunk) != chunk.size()) {
             // Drop whatever part of the chunk reached the disk, so the file length stays the
@@ -297,7 +297,7 @@ void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& h
         QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
     } else if (s == 500) {
         format_ = 3;
-        QMutexLocker guard(&lock_);
+        std::unique_lock<std::mutex> guard(lock_);
         stored_ = 0;
         if (!file_->resize(0)) {
             error_ = 13;

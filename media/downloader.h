@@ -30,7 +30,7 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -92,7 +92,7 @@ public:
     qint64 stored() const { return stored_.load(); }
     int requests() const { return requests_.load(); }
     QString errorText() const;
-    QMutex& lock() { return lock_; }
+    std::mutex& lock() { return lock_; }
 
     // The server numbers still usable for this file, in request order. Downloader thread, or
     // any thread while the downloader is idle.
@@ -131,7 +131,7 @@ private:
     QString path_;
     std::function<void()> onChunk_;
 
-    mutable QMutex textLock_;  // guards errorText_
+    mutable std::mutex textLock_;  // guards errorText_
     QString errorText_;
-    QMutex lock_;              // file positioning plus transfer (shared with the byte source)
+    std::mutex lock_;          // file positioning plus transfer (shared with the byte source)
 };

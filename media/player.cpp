@@ -2,7 +2,6 @@
 #include "media/player.h"
 
 #include <QAudioOutput>
-#include <QMutexLocker>
 
 #include <cstring>
 #include <vector>
@@ -79,9 +78,9 @@ void Player::Push(AVFrame* frame)
         FreeFrame(frame);
         return;
     }
-    QMutexLocker locker(&mutex_);
+    std::unique_lock<std::mutex> locker(mutex_);
     if (length_ > kMaxQueued)
-        notFull_.wait(&mutex_);
+        notFull_.wait(locker);
     if (!running_) {
         locker.unlock();
         FreeFrame(frame);
@@ -89,7 +88,7 @@ void Player::Push(AVFrame* frame)
     }
     queue_.push_back(frame);
     ++length_;
-    notEmpty_.wakeAll();
+    notEmpty_.notify_all();
 }
 
 void Player::ReleaseAll(std::deque<AVFrame*>& frames)
@@ -103,10 +102,10 @@ void Player::Clear()
 {
     std::deque<AVFrame*> dropped;
     {
-        QMutexLocker locker(&mutex_);
+        std::unique_lock<std::mutex> locker(mutex_);
         dropped.swap(queue_);
         length_ = 0;
-        notFull_.wakeAll();
+        notFull_.notify_all();
     }
     ReleaseAll(dropped);
 }
@@ -115,7 +114,7 @@ void Player::WaitDrained(const std::atomic<bool>* abort)
 {
     for (;;) {
         {
-            QMutexLocker locker(&mutex_);
+            std::unique_lock<std::mutex> locker(mutex_);
             if (length_ == 0 || !running_)
                 return;
         }
@@ -128,49 +127,49 @@ void Player::WaitDrained(const std::atomic<bool>* abort)
 void Player::Stop()
 {
     {
-        QMutexLocker locker(&mutex_);
+        std::unique_lock<std::mutex> locker(mutex_);
         running_ = false;
         playing_ = true;
-        notFull_.wakeAll();
-        resume_.wakeAll();
-        notEmpty_.wakeAll();
+        notFull_.notify_all();
+        resume_.notify_all();
+        notEmpty_.notify_all();
     }
     Clear();
 }
 
 void Player::SetPlaying(bool playing)
 {
-    QMutexLocker locker(&mutex_);
+    std::unique_lock<std::mutex> locker(mutex_);
     playing_ = playing;
     if (playing)
-        resume_.wakeAll();
+        resume_.notify_all();
 }
 
 void Player::StartFlushing()
 {
-    QMutexLocker locker(&mutex_);
+    std::unique_lock<std::mutex> locker(mutex_);
     flushing_ = true;
-    resume_.wakeAll();
+    resume_.notify_all();
 }
 
 int Player::Length() const
 {
-    QMutexLocker locker(&mutex_);
+    std::unique_lock<std::mutex> locker(mutex_);
     return length_;
 }
 
 AVFrame* Player::TakeHead()
 {
-    QMutexLocker locker(&mutex_);
+    std::unique_lock<std::mutex> locker(mutex_);
     if (!playing_ && !flushing_) {
-        resume_.wait(&mutex_);
+        resume_.wait(locker);
         // A wake that did not resume (a spurious one, or a seek of an audio-only item) must not
         // play a frame while paused.
         if (!playing_ && !flushing_)
             return nullptr;
     }
     if (queue_.empty() && running_)
-        notEmpty_.wait(&mutex_);
+        notEmpty_.wait(locker);
     if (queue_.empty() || !running_)
         return nullptr;
     AVFrame* frame = queue_.front();
@@ -180,7 +179,7 @@ AVFrame* Player::TakeHead()
     // under the lock, keeps a seek that raises it again a moment later from being undone.
     if (frame->width != 0)
         flushing_ = false;
-    notFull_.wakeAll();
+    notFull_.notify_all();
     return frame;
 }
 

@@ -16,12 +16,12 @@
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 #include "media/video_frame.h"
 
@@ -94,11 +94,12 @@ private:
     QAudioDeviceInfo device_;
     QAudioFormat format_;
 
-    // protected by mutex_
-    mutable QMutex mutex_;
-    QWaitCondition notEmpty_;
-    QWaitCondition notFull_;
-    QWaitCondition resume_;
+    // protected by mutex_ (standard primitives rather than Qt's: their waits are visible to the
+    // thread checker)
+    mutable std::mutex mutex_;
+    std::condition_variable notEmpty_;
+    std::condition_variable notFull_;
+    std::condition_variable resume_;
     std::deque<AVFrame*> queue_;  // owned frames, oldest first
     int length_ = 0;
 };

@@ -17,10 +17,27 @@ case "$SAN" in
   address) BUILD=${LUMBO_BUILD_DIR:-build-asan}
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} ;;
-  thread) BUILD=${LUMBO_BUILD_DIR:-build-tsan}; export TSAN_OPTIONS=${TSAN_OPTIONS:-"second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"} ;;
+  # Qt, GLib, PulseAudio and D-Bus are not instrumented: their own locking is invisible to
+  # TSan, so accesses made inside them are not checked (ignore_noninstrumented_modules); our
+  # code's accesses and our hand-overs between threads are (see media/post_call.h).
+  thread) BUILD=${LUMBO_BUILD_DIR:-build-tsan}
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-"ignore_noninstrumented_modules=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"}
+    export ALSA_CONFIG_PATH=$PWD/scripts/tsan-alsa.conf ;;
   *) echo "LUMBO_SANITIZE must be address or thread" >&2; exit 2 ;;
 esac
-LUMBO_BUILD_DIR=$BUILD bash scripts/build.sh -DLUMBO_BUILD_TESTS=ON -DLUMBO_SANITIZE="$SAN" -DLUMBO_BUILD_BENCH=$([ -z "$SAN" ] && echo ON || echo OFF)
+args=("$@")
+if [ "$SAN" = thread ]; then
+  # Only the chosen tests (by default the media and download ones) and what they run are built.
+  [ ${#args[@]} -gt 0 ] || args=(-L "media|downloads")
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=${LUMBO_BUILD_TYPE:-RelWithDebInfo} -DLUMBO_BUILD_TESTS=ON \
+    -DLUMBO_SANITIZE=thread -DLUMBO_BUILD_BENCH=OFF
+  mapfile -t targets < <(ctest --test-dir "$BUILD" -N "${args[@]}" | sed -n 's|^ *Test *#[0-9]*: ||p' |
+    sed -e 's,^e2e/.*,lumboplayer,' -e 's,^fuzz/\(.*\),fuzz_replay_\1,' -e 's,^\(unit\|ui\|integration\)/.*,&_test,' |
+    tr / _ | sort -u)
+  cmake --build "$BUILD" -j"$(nproc)" --target lumbo-course "${targets[@]}"
+else
+  LUMBO_BUILD_DIR=$BUILD bash scripts/build.sh -DLUMBO_BUILD_TESTS=ON -DLUMBO_SANITIZE="$SAN" -DLUMBO_BUILD_BENCH=$([ -z "$SAN" ] && echo ON || echo OFF)
+fi
 
 source scripts/env.sh
 lumbo_start_xvfb
@@ -28,8 +45,6 @@ lumbo_start_pulse
 lumbo_start_dbus
 export LC_ALL=C.UTF-8
 
-args=("$@")
-if [ "$SAN" = thread ] && [ ${#args[@]} -eq 0 ]; then args=(-L "media|downloads"); fi
 # Real servers, sound and a shared display make a rare timing failure possible: a failing test
 # gets one more run before the suite counts it as failed.
 ctest --test-dir "$BUILD" --output-on-failure --repeat until-pass:2 -j"$(nproc)" "${args[@]}"

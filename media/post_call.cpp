@@ -1,0 +1,47 @@
+#include "media/post_call.h"
+
+#include <QCoreApplication>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#define LUMBO_TSAN_RELEASE(p) __tsan_release(p)
+#define LUMBO_TSAN_ACQUIRE(p) __tsan_acquire(p)
+#else
+#define LUMBO_TSAN_RELEASE(p) ((void)(p))
+#define LUMBO_TSAN_ACQUIRE(p) ((void)(p))
+#endif
+
+namespace {
+
+const QEvent::Type kCallEvent = QEvent::Type(QEvent::registerEventType());
+
+class CallEvent : public QEvent {
+public:
+    explicit CallEvent(std::function<void()> fn) : QEvent(kCallEvent), fn_(std::move(fn)) {}
+    // A call that never ran is deleted by Qt with its receiver, possibly on another thread.
+    ~CallEvent() override { LUMBO_TSAN_ACQUIRE(this); }
+    std::function<void()> fn_;
+};
+
+}  // namespace
+
+void PostCall(QObject* receiver, std::function<void()> fn)
+{
+    auto* event = new CallEvent(std::move(fn));
+    LUMBO_TSAN_RELEASE(event);
+    QCoreApplication::postEvent(receiver, event);
+}
+
+bool RunPostedCall(QEvent* event)
+{
+    if (event->type() != kCallEvent)
+        return false;
+    LUMBO_TSAN_ACQUIRE(event);
+    static_cast<CallEvent*>(event)->fn_();
+    return true;
+}
+
+bool CallTarget::event(QEvent* e)
+{
+    return RunPostedCall(e) || QObject::event(e);
+}

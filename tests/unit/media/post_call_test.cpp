@@ -1,0 +1,56 @@
+// Calls posted to another thread's receiver run there, in the order they were posted, and the
+// values they carry arrive intact (under ThreadSanitizer this is also the check that the
+// hand-over is visible to the tool).
+#include "media/post_call.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+TEST(PostCall, RunsOnTheReceiversThreadInPostingOrder)
+{
+    QThread worker;
+    worker.start();
+    auto* target = new CallTarget;
+    target->moveToThread(&worker);
+    QObject::connect(&worker, &QThread::finished, target, &QObject::deleteLater);
+
+    std::mutex lock;
+    std::vector<int> order;
+    std::atomic<int> wrongThread{0};
+    for (int i = 0; i < 500; ++i) {
+        std::vector<int> payload(64, i);  // captured by value: built here, read there
+        PostCall(target, [&, i, payload] {
+            if (QThread::currentThread() != &worker || payload.size() != 64u || payload.back() != i)
+                ++wrongThread;
+            std::lock_guard<std::mutex> hold(lock);
+            order.push_back(i);
+        });
+    }
+    std::atomic<bool> done{false};
+    PostCall(target, [&] { done = true; });
+    for (int spins = 0; !done && spins < 5000; ++spins)
+        QThread::msleep(1);
+    worker.quit();
+    worker.wait();
+
+    ASSERT_TRUE(done);
+    EXPECT_EQ(wrongThread.load(), 0);
+    ASSERT_EQ(order.size(), 500u);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
+}
+
+TEST(PostCall, OtherEventsAreLeftToTheReceiver)
+{
+    QEvent other(QEvent::User);
+    EXPECT_FALSE(RunPostedCall(&other));
+}
+
+}  // namespace
