@@ -2,11 +2,11 @@
 #include "media/downloader.h"
 
 #include "build_config.h"
+#include "media/post_call.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <mutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -47,7 +47,7 @@ Downloader::Downloader(QObject* parent) : QObject(parent)
     thread_.setObjectName(QStringLiteral("Downloader"));
     moveToThread(&thread_);
     thread_.start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(this, "CreateManager", Qt::QueuedConnection);
+    PostCall(this, [this] { CreateManager(); });
 }
 
 Downloader::~Downloader()
@@ -152,7 +152,7 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
 
     path_ = base_ + name + QStringLiteral(".vexa");
     busy_ = true;
-    QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
+    PostCall(this, [this] { Request(); });
     ready_ = stored_ > 0;
     return ready_;
 }
@@ -161,7 +161,12 @@ void Downloader::Abort()
 {
     abort_ = true;
     stop_.Raise();
-    QMetaObject::invokeMethod(this, "AbortReply", Qt::QueuedConnection);
+    PostCall(this, [this] { AbortReply(); });
+}
+
+bool Downloader::event(QEvent* e)
+{
+    return RunPostedCall(e) || QObject::event(e);
 }
 
 bool Downloader::WaitIdle(int timeoutMs) const

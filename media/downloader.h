@@ -98,6 +98,9 @@ public:
     // any thread while the downloader is idle.
     QVector<int> servers() const { return servers_; }
 
+protected:
+    bool event(QEvent* e) override;  // runs the calls posted to the downloader thread
+
 private:
     Q_INVOKABLE void CreateManager();
     Q_INVOKABLE void DestroyManager();
