@@ -4,16 +4,28 @@
 // (`ffmpeg -threads 1 -i X -f null -`) on the same source. Both run unpaced: at 1× the real-time
 // pacing adds waiting, not work, so CPU per media second is what the two share.
 //
+// FirstPaint: the whole engine (Decoder, Player, sound output) from Start to the first picture
+// handed to the surface, for a lesson already complete on disk. Needs PULSE_SERVER (bench/run
+// starts a null sink); without a sound device the item ends in an error and the bench says so.
+//
 //   build/bench/engine_playback_bench --benchmark_counters_tabular=true
 // The lesson is made once (about a minute) and cached in the build folder.
 #include "media/audio_pipeline.h"
 #include "media/container.h"
 #include "media/container_pack.h"
+#include "media/decoder.h"
 #include "media/video_pipeline.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +135,64 @@ void FfmpegDecodeFloor(benchmark::State& state)
 }
 BENCHMARK(FfmpegDecodeFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+void FirstPaint(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    QTemporaryDir folder;
+    MediaItem item;
+    item.id = QByteArray::fromHex("62656e63686d61726b0000ff");
+    item.duration = 120;
+    const QString target = QDir(folder.path()).filePath(item.fileName(false));
+    if (!folder.isValid() || !QFile::copy(Packed(), target)) {
+        state.SkipWithError("cannot place the lesson");
+        return;
+    }
+    item.normal.size = QFileInfo(target).size();
+    item.normal.serverMask = 1;
+
+    Decoder decoder;
+    decoder.SetCourse(folder.path(), QString());
+    decoder.SetSize(1280, 720);
+    std::atomic<int64_t> paintedNs{0};
+    std::atomic<int> errors{0};
+    // Direct: the moment the player thread hands the picture over, not when a queue delivers it.
+    QObject::connect(&decoder, &Decoder::Paint, &decoder, [&](VideoFrame) {
+        int64_t none = 0;
+        paintedNs.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    }, Qt::DirectConnection);
+    QObject::connect(&decoder, &Decoder::Error, &decoder, [&](int, int, QString) { ++errors; },
+                     Qt::DirectConnection);
+
+    for (auto _ : state) {
+        paintedNs = 0;
+        const auto start = Clock::now();
+        decoder.Start(item);
+        const auto deadline = start + std::chrono::seconds(10);
+        while (paintedNs.load() == 0 && errors.load() == 0 && Clock::now() < deadline)
+            QThread::usleep(200);
+        if (paintedNs.load() == 0) {
+            state.SkipWithError(errors.load() ? "the item ended in an error (no sound device?)"
+                                              : "no picture within 10 s");
+            break;
+        }
+        state.SetIterationTime(double(paintedNs.load() - start.time_since_epoch().count()) / 1e9);
+        decoder.Stop();
+        while (decoder.pendingStarts() > 0 && Clock::now() < deadline + std::chrono::seconds(5))
+            QThread::usleep(200);
+    }
+    decoder.Stop(true);
+}
+BENCHMARK(FirstPaint)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);  // the sound output and its plugins need one
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -63,6 +63,8 @@ rows = [
     ("decode+scale CPU per 120 s 720p vs ffmpeg floor (s)",
      field("engine_playback_bench", "PainterPath", "cpu_s_per_120s"),
      field("engine_playback_bench", "FfmpegDecodeFloor", "cpu_s_per_120s"), "s", "lower"),
+    ("start to first picture, 720p file on disk (ms)",
+     field("engine_playback_bench", "FirstPaint", "real_time"), None, "ms", "lower"),
     ("course list load (ms)", field("library_bench", "BM_CourseListLoad", "real_time"), None, "ms", "lower"),
     ("course list filter (ms)", field("library_bench", "BM_CourseListFilter", "real_time"), None, "ms", "lower"),
     ("outline build, 5000 entries (ms)", field("library_bench", "BM_OutlineLoad/5000", "real_time"), None, "ms", "lower"),
@@ -72,8 +74,14 @@ rows = [
     ("download server first byte, nginx vs serve (ms)", text_number("nginx_ttfb_nginx.txt"),
      text_number("nginx_ttfb_serve.txt"), "ms", "lower"),
     ("start-up to window shown vs mpv (ms)", text_number("startup_ours.txt"), text_number("startup_mpv.txt"), "ms", "lower"),
-    ("peak RSS while playing 720p vs mpv (MiB)", text_number("rss_ours.txt"),
-     (text_number("rss_mpv.txt") or 0) / 1024.0 or None, "MiB", "lower"),
+    ("playback CPU per 120 s, 720p vs mpv (s)", text_number("play_720_ours_cpu.txt"),
+     text_number("play_720_mpv_cpu.txt"), "s", "lower"),
+    ("playback CPU per 120 s, 1080p vs mpv (s)", text_number("play_1080_ours_cpu.txt"),
+     text_number("play_1080_mpv_cpu.txt"), "s", "lower"),
+    ("peak RSS while playing 720p vs mpv (MiB)", text_number("play_720_ours_rss.txt"),
+     text_number("play_720_mpv_rss.txt"), "MiB", "lower"),
+    ("peak RSS while playing 1080p vs mpv (MiB)", text_number("play_1080_ours_rss.txt"),
+     text_number("play_1080_mpv_rss.txt"), "MiB", "lower"),
 ]
 
 
