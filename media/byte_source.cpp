@@ -3,10 +3,10 @@
 
 #include "media/downloader.h"
 
-#include <mutex>
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 #include <chrono>
 #include <thread>
 

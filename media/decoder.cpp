@@ -12,9 +12,9 @@
 #include "store/settings.h"
 
 #include <QDir>
-#include <mutex>
 
 #include <algorithm>
+#include <mutex>
 
 extern "C" {
 #include <libavutil/log.h>

@@ -20,12 +20,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <mutex>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "media/media_item.h"
 #include "media/video_frame.h"

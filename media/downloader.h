@@ -30,7 +30,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <mutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -38,6 +37,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "media/wait.h"
 
@@ -102,10 +102,10 @@ protected:
     bool event(QEvent* e) override;  // runs the calls posted to the downloader thread
 
 private:
-    Q_INVOKABLE void CreateManager();
+    void CreateManager();
     Q_INVOKABLE void DestroyManager();
     Q_INVOKABLE void Request();
-    Q_INVOKABLE void AbortReply();
+    void AbortReply();
     void OnData(QNetworkReply* reply);
     void OnFinished(QNetworkReply* reply, int x, int n, const QString& host);
     void SetErrorText(const QString& text);
