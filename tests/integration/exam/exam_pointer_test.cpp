@@ -24,16 +24,6 @@ namespace {
 
 const char kChildMarker[] = "LUMBO_EXAM_POINTER_CHILD";
 
-template <typename Pred>
-bool WaitUntil(Pred done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 // Moves the X pointer to the middle of `w` and clicks the left button there.
 bool ClickOnScreen(QWidget* w)
 {
@@ -102,12 +92,12 @@ TEST(ExamPointer, RadiosChooseLabelsDoNotAndStartWorks)
     ContentEntry e = examtest::MakeExam(2);
     exam::WriteWaitReference(e.id, 0);
     screen.Show(e);
-    ASSERT_TRUE(WaitUntil([&] { return screen.windowHandle() && screen.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return screen.windowHandle() && screen.windowHandle()->isExposed(); }));
 
     BLoad* start = screen.widget()->findChild<BLoad*>(QStringLiteral("start"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(ClickOnScreen(start));
-    ASSERT_TRUE(WaitUntil([&] { return screen.Active(); }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return screen.Active(); }));
     QCoreApplication::processEvents();
 
     WQuestion* first = screen.Questions()[0];
@@ -116,12 +106,12 @@ TEST(ExamPointer, RadiosChooseLabelsDoNotAndStartWorks)
     ASSERT_NE(answerLabel, nullptr);
     ASSERT_TRUE(ClickOnScreen(answerLabel));
     ASSERT_TRUE(ClickOnScreen(second->Group()->button(2)));
-    ASSERT_TRUE(WaitUntil([&] { return second->Chosen() == 2; }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return second->Chosen() == 2; }));
     // The label click came first and was handled by now: it chose nothing.
     EXPECT_EQ(first->Chosen(), -1);
 
     ASSERT_TRUE(ClickOnScreen(first->Group()->button(0)));
-    ASSERT_TRUE(WaitUntil([&] { return first->Chosen() == 0; }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return first->Chosen() == 0; }));
 }
 
 }  // namespace

@@ -32,17 +32,6 @@
 
 namespace {
 
-// Processes events until `done` holds or `ms` pass; returns `done()`.
-template <typename Pred>
-bool WaitUntil(Pred done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 // An application server on 127.0.0.1 that answers POST / with a configurable "x-wait" header
 // and status, and remembers every body it received.
 class WaitServer {
@@ -167,7 +156,7 @@ TEST_F(ExamServer, WaitHeaderStartsCountdownAndIsStored)
     screen.Show(e);
     screen.StartClicked();
     EXPECT_TRUE(Start()->Busy());
-    ASSERT_TRUE(WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
 
     ASSERT_EQ(server.Bodies().size(), 1u);
     EXPECT_EQ(server.Bodies()[0], QByteArray::fromHex("3201") + group + e.id);
@@ -183,14 +172,14 @@ TEST_F(ExamServer, NoHeaderBeginsTheAttempt)
     server.Answer("");
     screen.Show(Exam());
     screen.StartClicked();
-    ASSERT_TRUE(WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
     EXPECT_TRUE(screen.Active());
     EXPECT_TRUE(Line(0)->isHidden());
 
     // A failed online attempt is reported: the queue's header, then the payload.
     screen.Questions()[1]->Group()->button(3)->click();
     screen.EndClicked();
-    ASSERT_TRUE(WaitUntil([&] { return server.Bodies().size() == 2; }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return server.Bodies().size() == 2; }));
     const QByteArray body = server.Bodies()[1];
     const QByteArray payload = screen.Exam().id + QByteArray(1, '\0') + screen.Exam().questions[1].id
         + QByteArray(1, '\3');
@@ -224,7 +213,7 @@ TEST_F(ExamServer, OnlyFirstPassesAndOnlineFailuresAreReported)
     screen.Questions()[1]->Group()->button(0)->click();
     screen.EndClicked();
     ASSERT_TRUE(screen.Exam().passed);
-    ASSERT_TRUE(WaitUntil([&] { return delivered > 0; }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return delivered > 0; }));
     EXPECT_EQ(delivered, before + 1);
     ASSERT_EQ(server.Bodies().size(), 1u);
     const QByteArray payload = other.id + QByteArray(1, '\2') + other.questions[0].id + QByteArray(1, '\0')
@@ -248,7 +237,7 @@ TEST_F(ExamServer, UnreadableHeaderCountsAsZero)
     server.Answer("soon");
     screen.Show(Exam());
     screen.StartClicked();
-    ASSERT_TRUE(WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
     EXPECT_TRUE(screen.Active());
 }
 
@@ -258,7 +247,7 @@ TEST_F(ExamServer, HttpErrorIsAFailureWhateverTheHeaderSays)
     const ContentEntry e = Exam();
     screen.Show(e);
     screen.StartClicked();
-    ASSERT_TRUE(WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
     EXPECT_FALSE(screen.Active());
     EXPECT_FALSE(Line(0)->isHidden());
     EXPECT_FALSE(Start()->isHidden());
@@ -279,7 +268,7 @@ TEST_F(ExamServer, TransportErrorShowsTheConnectionLineAndAllowsRetry)
     const ContentEntry e = Exam(5);
     screen.Show(e);
     screen.StartClicked();
-    ASSERT_TRUE(WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
     EXPECT_FALSE(screen.Active());
     EXPECT_FALSE(Line(0)->isHidden());
     EXPECT_FALSE(Start()->isHidden());
@@ -290,7 +279,7 @@ TEST_F(ExamServer, TransportErrorShowsTheConnectionLineAndAllowsRetry)
     server.Answer("0");
     screen.StartClicked();
     EXPECT_TRUE(Line(0)->isHidden());
-    ASSERT_TRUE(WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
     EXPECT_TRUE(screen.Active());
 }
 

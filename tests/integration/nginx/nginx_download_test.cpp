@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +24,7 @@
 #include "media/downloader.h"
 #include "support/media_fixtures.h"
 #include "support/nginx_process.h"
+#include "support/view_helpers.h"
 
 namespace {
 
@@ -33,17 +33,6 @@ const QByteArray kCid = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4");
 const QString kLesson = QStringLiteral("00aa11bb22cc33dd44ee55ff");  // a packed lesson
 const QString kBlob = QStringLiteral("123456789abcdef012345678");    // random bytes
 const QByteArray kToken = "0123456789abcdef0123456789abcdef";
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -74,7 +63,7 @@ std::vector<Report> RunJob(SDownloader* worker, const QString& urlTemplate, cons
     worker->Post(1, urlTemplate, file, size);
     if (whileRunning)
         whileRunning();
-    const bool ended = WaitFor([&] {
+    const bool ended = viewtest::WaitFor([&] {
         std::lock_guard<std::mutex> hold(lock);
         return !reports.empty() && reports.back().last;
     }, 60000);
@@ -316,7 +305,7 @@ TEST_P(NginxAlternation, CutTransferResumesFromStoredLength)
     qint64 cutAt = 0;
     std::vector<Report> reports =
         RunJob(&worker, Template(kBlob), path, blob_.size(), [&] {
-            ASSERT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 100000; }, 30000));
+            ASSERT_TRUE(viewtest::WaitFor([&] { return QFileInfo(path).size() > 100000; }, 30000));
             ASSERT_TRUE(nginx_.Restart()) << nginx_.error().toStdString();
             cutAt = QFileInfo(path).size();
         });
