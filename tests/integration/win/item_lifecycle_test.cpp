@@ -387,6 +387,8 @@ TEST_F(Lifecycle, LeavingTheWindowWhileLoadingPauses)
 TEST_F(Lifecycle, LateCoursePictureLeavesTheScreenAlone)
 {
     ON_PRIVATE_DISPLAY("LateCoursePictureLeavesTheScreenAlone");
+    // The opening in SetUp fetched the cover: let it land before it is taken away again.
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(course_.filePath("data/cover.png")); }));
     win_->CloseCourse();
     QFile::remove(course_.filePath("data/cover.png"));
     server_.SetLimit("/img/cover.png", 0);
@@ -451,17 +453,20 @@ TEST_F(Lifecycle, SavedPositionSurvivesAStopBeforeTheFirstSecond)
 TEST_F(Lifecycle, ResumeSeeksToTheNearestPoint)
 {
     ON_PRIVATE_DISPLAY("ResumeSeeksToTheNearestPoint");
-    ASSERT_TRUE(Click(kVideo));
-    ASSERT_TRUE(WaitSecond(1));
-    ASSERT_TRUE(Key(QStringLiteral("Right")));   // a forward jump (mode 16)
-    ASSERT_TRUE(WaitSecond(9));
-    // Seek points every 10 s: forward from 23 lands on 30, the nearest is 20. The file is whole
-    // on disk, so the saved position is resumed.
-    SavePosition(Id(kSparse), 23);
+    // The file is whole on disk, so a saved position is resumed. Seek points lie every 10 s.
     ASSERT_TRUE(QFile::copy(SparseVideoLesson(), course_.filePath(IdHex(kSparse) + ".vexa")));
     ASSERT_TRUE(Click(kSparse));
+    ASSERT_TRUE(WaitSecond(1));
+    ASSERT_TRUE(Key(QStringLiteral("Right")));   // a forward jump (mode 16)
+    ASSERT_TRUE(WaitFor([&] { return win_->Watched().mark() >= 10; }));
+    // Another lesson (no jumps of its own), then back: from 28 the nearest point is 30, where a
+    // forward jump from a fresh start takes the point before, 20.
+    ASSERT_TRUE(Click(kTone));
+    ASSERT_TRUE(WaitFor([&] { return win_->Current() == Row(kTone); }));
+    SavePosition(Id(kSparse), 28);
+    ASSERT_TRUE(Click(kSparse));
     ASSERT_TRUE(WaitFor([&] { return win_->Current() == Row(kSparse) && win_->Watched().mark() > 0; }, 20000));
-    EXPECT_EQ(win_->Watched().mark(), 20);
+    EXPECT_EQ(win_->Watched().mark(), 30);
 }
 
 // A jump made while the last second plays out wins over the end of the lesson: it neither
