@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -138,6 +141,35 @@ TEST_F(CourseListTest, DamagedInfoStillGivesAWorkingCard)
     for (QAction* a : menu->actions())
         rows << a->objectName();
     EXPECT_EQ(rows, QStringList({"support", "downloadPage", "showLocation", "changeLocation", "deleteFiles", "deleteCourse"}));
+}
+
+TEST_F(CourseListTest, DescriptionShowsPicturesOfTheCourseDataFolderOnly)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("c4/data")));
+    QImage picture(30, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(folder.filePath("c4/data/in.png"), "PNG"));
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(elsewhere.filePath("out.png"), "PNG"));
+    const QString info = QJsonDocument(QJsonObject{
+        {"name", "Pictures"},
+        {"desc", QStringLiteral("<img src='%1'><img src='%2'>").arg(folder.filePath("c4/data/in.png"), elsewhere.filePath("out.png"))}})
+                             .toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(InsertCourse(kGroup, "0000000000000000000000c4", folder.filePath("c4"), info.toUtf8(), "[]", 999));
+    SCourses list;
+    list.Load();
+    QLabel* desc = list.Cards()[0]->descLabel;
+    desc->resize(300, desc->heightForWidth(300));
+    const QImage shot = desc->grab().toImage();
+    int green = 0, red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            green += shot.pixelColor(x, y) == QColor(Qt::green) ? 1 : 0;
+            red += shot.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        }
+    EXPECT_EQ(green, 900);
+    EXPECT_EQ(red, 0);
 }
 
 TEST_F(CourseListTest, PageAddressesUseLowerCaseHexAndTheToken)
