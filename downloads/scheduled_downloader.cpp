@@ -153,8 +153,12 @@ void SDownloader::OnData()
         reply->abort();
         return;
     }
-    if (overflow)
+    if (overflow) {
+        // The abort finishes the reply at once, and the complete file ends the job there.
         reply->abort();
+        if (!reply_)
+            return;
+    }
     // A write that works again clears an earlier write failure: the job is healthy.
     result_ = -1;
     restarts_ = 0;

@@ -101,9 +101,9 @@ FAULTS=(
   'throttle 1 MB/s|[{"kind":"download","rate":1000000}]|[{"kind":"download","rate":1000000}]'
   'bytes past the end|[{"kind":"download","extra_bytes":4096}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","extra_bytes":4096}]'
   'chunked, no length|[{"kind":"download","chunked":true}]|[{"kind":"download","chunked":true}]'
-  'replies capped at 200 kB, with length|[{"kind":"download","cap":200000}]|[{"kind":"download","cap":200000}]'
-  'replies capped at 200 kB, chunked|[{"kind":"download","cap":200000,"chunked":true}]|[{"kind":"download","cap":200000,"chunked":true}]'
-  'empty 200 replies (x2), then capped|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]'
+  'capped at 200 kB, with length|[{"kind":"download","cap":200000}]|[{"kind":"download","cap":200000}]'
+  'capped at 200 kB, chunked|[{"kind":"download","cap":200000,"chunked":true}]|[{"kind":"download","cap":200000,"chunked":true}]'
+  'two empty replies, then capped|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]'
 )
 
 [ "$PART" = reports ] && FAULTS=()

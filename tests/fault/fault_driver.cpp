@@ -96,21 +96,23 @@ int Scheduled(const QStringList& a)
             detail = dt;
         }
     }, Qt::QueuedConnection);
-    // Like the download list: a job that ended without error before the file was complete is
-    // started again at once (the server decides how much one reply carries).
+    // Like the download list: a report of a complete file, or any other result, ends a job, and
+    // a job that ended without error before the file was complete is started again at once
+    // (the server decides how much one reply carries).
     QDeadlineTimer deadline(120000);
     int jobs = 0;
     do {
         result = 0;
+        fraction = 0;
         ++jobs;
         d.Post(1, url, a[6], a[5].toLongLong());
-        if (!Spin([&] { return result != 0 && !d.Busy(); }, int(deadline.remainingTime()))) {
+        if (!Spin([&] { return (result != 0 || fraction >= 1.0) && !d.Busy(); }, int(deadline.remainingTime()))) {
             d.Stop(true);
             return 3;
         }
     } while (result == -1 && fraction < 1.0);
     std::printf("result %d detail %d fraction %.4f jobs %d\n", result, detail, fraction, jobs);
-    return result == -1 && fraction >= 1.0 ? 0 : 1;
+    return result <= 0 && fraction >= 1.0 ? 0 : 1;
 }
 
 int Remaining()
