@@ -237,6 +237,8 @@ void Win::RemoveFiles(WContent* entry)
         return;
     if (entry == current)
         StopItem(false, false);
+    // A scheduled download of this item must not write on into the deleted file.
+    downloads->ReleaseFiles(lid, cid, entry->entry.id);
     for (bool low : {false, true})
         QFile::remove(MediaFilePath(courseFolder.path(), entry->entry.id, low));
 }

@@ -299,9 +299,12 @@ void Win::WireSidebar()
     });
     connect(sidebar, &WSide::DownloadRequested, this,
             [this](const QByteArray& id, bool low, qint64 size, const QString& name) {
-                downloads->Add(lid, cid, id, low, qint32(size), name);
+                downloads->Add(lid, cid, id, low, size, name);
             });
     connect(sidebar, &WSide::DeleteRequested, this, [this](WMedia* entry) { RemoveFiles(entry); });
+    connect(sidebar, &WSide::DeletingFiles, downloads, [this](const QByteArray& courseLid, const QByteArray& courseCid) {
+        downloads->ReleaseFiles(courseLid, courseCid);
+    });
     connect(sidebar, &WSide::DatabaseError, this, [this](const QSqlError& error) { DbError(error, this); });
 }
 

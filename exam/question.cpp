@@ -12,6 +12,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "library/look.h"
+
 namespace {
 const QChar kRtlMark(0x200F);
 }
@@ -56,6 +58,7 @@ WQuestion::WQuestion(int number, const Question& question, const QString& dataFo
     auto* text = new QLabel(QStringLiteral("<div>") + kRtlMark + QString::number(number) + QStringLiteral(". ")
                                 + question.desc + QStringLiteral("</div>"),
                             this);
+    ConfinePictures(text, dataFolder);
     text->setWordWrap(true);
     layout->addWidget(text);
 
@@ -91,6 +94,7 @@ WQuestion::WQuestion(int number, const Question& question, const QString& dataFo
         group_->addButton(radio, i);
         rowLayout->addWidget(radio);
         auto* label = new QLabel(QStringLiteral("<div>") + kRtlMark + question.opts.at(i) + QStringLiteral("</div>"), row);
+        ConfinePictures(label, dataFolder);
         label->setWordWrap(true);
         if (i == 0)
             label->setObjectName(QStringLiteral("answer"));

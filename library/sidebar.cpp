@@ -50,6 +50,7 @@ WSide::WSide(QWidget* parent)
     connect(courses_, &SCourses::SettingsClicked, this, &WSide::ShowSettings);
     connect(courses_, &SCourses::CourseDeleted, this, &WSide::ShowCourses);
     connect(courses_, &SCourses::DatabaseError, this, &WSide::DatabaseError);
+    connect(courses_, &SCourses::DeletingFiles, this, &WSide::DeletingFiles);
     // outline -> controller
     connect(outline_, &SCourse::OpenRequested, this, &WSide::OpenRequested);
     connect(outline_, &SCourse::DownloadRequested, this, &WSide::DownloadRequested);

@@ -246,7 +246,7 @@ void Decoder::UpdateDownloadedSecond()
         if (until < 0)
             return;
         const AVRational tb = reader_->AudioStream()->timeBase;
-        candidate = int(until * tb.num / tb.den);
+        candidate = int(std::min<int64_t>(until * tb.num / tb.den, duration_));
     }
     if (candidate > downloadedSecond_) {
         downloadedSecond_ = candidate;
@@ -323,7 +323,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
     const ContainerStream* audioStream = reader.AudioStream();
     if (!audioStream || !audioStream->parameters)
         return {603, AVERROR_STREAM_NOT_FOUND, {}};
-    d.duration_ = int(reader.DurationUs() / 1000000);
+    d.duration_ = reader.DurationSeconds();
 
     for (int i = 0; i < reader.StreamCount() && !d.stop_; ++i) {
         const ContainerStream& stream = reader.Stream(i);

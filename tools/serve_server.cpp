@@ -261,6 +261,8 @@ void Server::Impl::Download(const httplib::Request& req, httplib::Response& res,
     }
     s->from = from;
     s->fileLeft = size - from;
+    if (fault && fault->cap >= 0)
+        s->fileLeft = std::min(s->fileLeft, fault->cap);
     s->file.seekg(from);
     if (fault) {
         s->dropAfter = fault->dropAfter;
@@ -271,11 +273,20 @@ void Server::Impl::Download(const httplib::Request& req, httplib::Response& res,
     const char* faultName = !fault ? nullptr
                             : s->dropAfter >= 0 ? "drop"
                             : extra > 0         ? "extra"
+                            : fault->cap >= 0   ? "cap"
                             : s->rate > 0       ? "throttle"
                             : fault->chunked    ? "chunked"
                                                 : "stall";
 
     const bool chunked = fault && fault->chunked;
+    if (s->total == 0 && !chunked) {
+        // An empty body goes out with its length: a content provider of length 0 would stream
+        // without one and never end.
+        res.status = 200;
+        res.set_content("", "application/octet-stream");
+        Finish(entry, 200, 0, faultName);
+        return;
+    }
     auto pump = [this, s, chunked](httplib::DataSink& sink) -> bool {
         if (stop.IsRaised())
             return false;
@@ -448,6 +459,7 @@ bool LoadFaults(const QString& path, std::vector<FaultRule>* rules, QString* err
         r.rate = (long long)o.value("rate").toDouble(0);
         r.extraBytes = (long long)o.value("extra_bytes").toDouble(0);
         r.chunked = o.value("chunked").toBool(false);
+        r.cap = (long long)o.value("cap").toDouble(-1);
         rules->push_back(r);
     }
     return true;

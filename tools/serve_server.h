@@ -47,6 +47,9 @@ struct FaultRule {
     long long extraBytes = 0;   // send this many bytes past the file's end (announced in the
                                 // Content-Length)
     bool chunked = false;       // chunked transfer encoding (no Content-Length)
+    long long cap = -1;         // a download answer carries at most this many file bytes and
+                                // then ends cleanly (its Content-Length, or the last chunk,
+                                // says so): the server decides how much one reply carries
 
     int seen = 0;  // matching requests so far (runtime)
 };
@@ -68,7 +71,8 @@ struct Options {
 
 // Reads fault rules from a JSON file: an array of objects (or {"faults": [...]}) whose keys are
 // the field names above in snake_case (kind, host, path, scheme, skip, times, status, location,
-// drop_after, stall_ms, rate, extra_bytes, chunked). Returns false with a message on bad input.
+// drop_after, stall_ms, rate, extra_bytes, chunked, cap). Returns false with a message on bad
+// input.
 bool LoadFaults(const QString& path, std::vector<FaultRule>* rules, QString* error);
 
 class Server {

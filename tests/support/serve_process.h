@@ -20,7 +20,8 @@
 //
 // Request log objects: scheme ("http"/"https"), host (Host header), n (N of "dlN.", -1 for the
 // application server), method, path, query, bytes (download offset), status, sent (body bytes
-// written), fault ("status", "drop", "extra", "throttle", "chunked", "stall") when one applied.
+// written), fault ("status", "drop", "extra", "cap", "throttle", "chunked", "stall") when one
+// applied.
 // Report objects (one per POST body, duplicates included): size, hex (the whole body), kind,
 // version, and per kind: 50 lid, exam; 110 uid, lid, cid, id, intervals [[from, to]...];
 // 111 uid, lid, cid, id, correct, answers [[question hex, option]...]; trailing (bytes left

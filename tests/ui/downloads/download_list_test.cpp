@@ -86,14 +86,15 @@ TEST_F(DownloadList, RowsComeBackAfterARestartInQueueOrder)
 {
     list_->SetWindow(-1, 0);
     list_->Add(Id('L'), Id('C'), Id(2), false, 1000, "second added first");
-    list_->Add(Id('L'), Id('C'), Id(1), true, 700, "first added second");
+    // A lesson of 2 to 4 GiB keeps its size through the table.
+    list_->Add(Id('L'), Id('C'), Id(1), true, 3000000000LL, "first added second");
     list_.reset();
     list_ = std::make_unique<SDownloads>();
     ASSERT_EQ(list_->Rows().size(), 2);
     EXPECT_EQ(list_->Rows()[0]->mid, Id(2));
     EXPECT_EQ(list_->Rows()[1]->mid, Id(1));
     EXPECT_TRUE(list_->Rows()[1]->low);
-    EXPECT_EQ(list_->Rows()[1]->size, 700);
+    EXPECT_EQ(list_->Rows()[1]->size, 3000000000LL);
     EXPECT_EQ(list_->Rows()[1]->name, "first added second");
     EXPECT_LT(list_->Rows()[0]->id, list_->Rows()[1]->id);
     EXPECT_FALSE(Visible("emptyNotice"));
