@@ -157,8 +157,10 @@ bool ServeProcess::Start(const Config& config)
     Stop();
     config_ = config;
     dir_ = std::make_unique<QTemporaryDir>();
-    QStringList args{"serve", "--listen", config.listen, "--port", "0", "--log", requestLogPath(),
+    QStringList args{"serve", "--port", "0", "--log", requestLogPath(),
                      "--reports", reportLogPath(), "--min-latest", config.minLatest};
+    if (!config.listen.isEmpty())
+        args << "--listen" << config.listen;
     if (!config.media.isEmpty())
         args << "--media" << config.media;
     if (!config.token.isEmpty())
