@@ -18,7 +18,7 @@ bash scripts/trust-local-ca.sh "$DEMO/certs"
 SERVE_PID=""
 XVFB_PID=""
 cleanup() {
-  [ -n "$SERVE_PID" ] && kill -INT "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
+  [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   true
 }

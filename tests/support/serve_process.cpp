@@ -215,7 +215,7 @@ bool ServeProcess::Start(const Config& config)
 void ServeProcess::Stop()
 {
     if (process_ && process_->state() != QProcess::NotRunning) {
-        ::kill(pid_t(process_->processId()), SIGINT);
+        ::kill(pid_t(process_->processId()), SIGTERM);
         if (!process_->waitForFinished(10000)) {
             process_->kill();
             process_->waitForFinished(5000);

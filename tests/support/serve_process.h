@@ -26,7 +26,7 @@
 // 111 uid, lid, cid, id, correct, answers [[question hex, option]...]; trailing (bytes left
 // over that fit no field).
 //
-// Threads: use from the test's thread. Stop() (or the destructor) sends SIGINT and waits.
+// Threads: use from the test's thread. Stop() (or the destructor) sends SIGTERM and waits.
 #pragma once
 
 #include <QJsonObject>
