@@ -66,8 +66,9 @@ appstreamcli validate --no-net --pedantic $(dpkg -L lumboplayer | grep '^/usr/sh
 echo "== the installed player on the demo course"
 source scripts/env.sh
 lumbo_start_xvfb
-lumbo_start_pulse
+# The bus first: PulseAudio would otherwise start a bus of its own through the X display.
 lumbo_start_dbus
+lumbo_start_pulse
 export LC_ALL=C.UTF-8
 WORK=$(mktemp -d /tmp/lumbo-pkgtest.XXXXXX)
 DEMO=$PWD/$BUILD/demo
@@ -75,6 +76,7 @@ export XDG_DATA_HOME=$WORK/data
 DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
 SERVE_PID="" PLAYER_PID="" REC_PID=""
 cleanup() {
+  set +e  # every step runs, whatever the one before it returned
   [ -n "$REC_PID" ] && kill -INT "$REC_PID" 2>/dev/null
   [ -n "$PLAYER_PID" ] && kill "$PLAYER_PID" 2>/dev/null && wait "$PLAYER_PID" 2>/dev/null
   [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null

@@ -20,6 +20,7 @@ SERVE_PID=""
 XVFB_PID=""
 PULSE_DIR=""
 cleanup() {
+  set +e  # every step runs, whatever the one before it returned
   [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   if [ -n "$PULSE_DIR" ]; then
