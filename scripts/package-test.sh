@@ -94,6 +94,9 @@ sql() { /usr/bin/python3 -c 'import sqlite3,sys; c=sqlite3.connect(sys.argv[1]);
 
 /usr/bin/python3 demo/make_demo.py /usr/bin/lumbo-course "$DEMO"
 bash scripts/trust-local-ca.sh "$DEMO/certs"
+# On a shared machine another run may hold the port for a while.
+port_free() { ! ss -ltn | grep -q ':8480 '; }
+wait_for 600 port_free || fail "port 8480 stayed in use (another demo, test or benchmark)"
 /usr/bin/lumbo-course serve --port 8480 --media "$DEMO/serve" --token "$(cat "$DEMO/package/token")" \
   --img "$DEMO/img" --cert "$DEMO/certs/server.pem" --key "$DEMO/certs/server.key" \
   --log "$WORK/requests.log" --reports "$WORK/reports.log" --x-wait 0 >"$WORK/serve.out" 2>&1 &
