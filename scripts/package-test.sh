@@ -12,7 +12,6 @@
 # package-test-artifacts/, the screenshot and the player's log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-SRC=$PWD
 bash scripts/deps.sh
 export DEBIAN_FRONTEND=noninteractive
 BUILD=${LUMBO_PACKAGE_BUILD_DIR:-build-package}
@@ -42,6 +41,7 @@ lintian --fail-on error,warning --display-info "$DEB" "$DDEB" || fail "lintian r
 echo "== debug symbols belong to the stripped programs"
 dbg=$(dpkg-deb -c "$DDEB")
 x=$(mktemp -d /tmp/lumbo-pkg.XXXXXX)
+trap 'rm -rf "$x"' EXIT
 dpkg-deb -x "$DEB" "$x"
 for prog in lumboplayer lumbo-course; do
   file "$x/usr/bin/$prog" | grep -q ', stripped' || fail "$prog is not stripped"
@@ -77,7 +77,7 @@ DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
 SERVE_PID="" PLAYER_PID="" REC_PID=""
 cleanup() {
   set +e  # every step runs, whatever the one before it returned
-  [ -n "$REC_PID" ] && kill -INT "$REC_PID" 2>/dev/null
+  [ -n "$REC_PID" ] && kill -TERM "$REC_PID" 2>/dev/null
   [ -n "$PLAYER_PID" ] && kill "$PLAYER_PID" 2>/dev/null && wait "$PLAYER_PID" 2>/dev/null
   [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
   cp "$WORK/player.log" "$ART/" 2>/dev/null
