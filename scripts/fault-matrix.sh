@@ -30,7 +30,7 @@ WORK=$(mktemp -d /tmp/lumbo-fault.XXXXXX)
 SERVE_PID=
 TMPFS=
 cleanup() {
-  [ -n "$SERVE_PID" ] && kill -INT "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
+  [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
   [ -n "$TMPFS" ] && umount "$TMPFS" 2>/dev/null
   rm -rf "$WORK"
 }
@@ -72,7 +72,7 @@ start_serve() {
   exit 2
 }
 stop_serve() {
-  if [ -n "$SERVE_PID" ]; then kill -INT "$SERVE_PID" 2>/dev/null; wait "$SERVE_PID" 2>/dev/null; SERVE_PID=; fi
+  if [ -n "$SERVE_PID" ]; then kill -TERM "$SERVE_PID" 2>/dev/null; wait "$SERVE_PID" 2>/dev/null; SERVE_PID=; fi
 }
 
 # fetch MODE OUT: one download into OUT; returns the driver's exit code.

@@ -15,7 +15,7 @@
 //   QList<QJsonObject> log = serve.Requests();      // one object per answered request
 //
 // Host names: every "*.localhost" name resolves to loopback (libnss-myhostname); the server
-// listens dual-stack, so Qt's IPv6-first connection works. The server speaks plain HTTP and TLS
+// listens on ::1 and 127.0.0.1, so Qt's IPv6-first connection works. The server speaks plain HTTP and TLS
 // on the same port. For TLS, call TrustTestCa() once before the process's first HTTPS request.
 //
 // Request log objects: scheme ("http"/"https"), host (Host header), n (N of "dlN.", -1 for the
@@ -27,7 +27,7 @@
 // 111 uid, lid, cid, id, correct, answers [[question hex, option]...]; trailing (bytes left
 // over that fit no field).
 //
-// Threads: use from the test's thread. Stop() (or the destructor) sends SIGINT and waits.
+// Threads: use from the test's thread. Stop() (or the destructor) sends SIGTERM and waits.
 #pragma once
 
 #include <QJsonObject>
@@ -73,7 +73,7 @@ public:
         QString faults;              // JSON array of fault rules (see tools/serve_server.h)
         bool tls = true;             // load the test certificate (TLS on the same port)
         QString domainHost = "lumbo.localhost";
-        QString listen = "::";
+        QString listen;              // numeric address; "" : the loopback addresses
     };
 
     ServeProcess() = default;
