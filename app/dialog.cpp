@@ -32,13 +32,6 @@ WDialog::WDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
     buttonLayout_ = new QHBoxLayout(buttons);
     buttonLayout_->setContentsMargins(0, 0, 0, 0);
     buttonLayout_->setSpacing(1);
-
-    if (parent) {
-        const QWidget* top = parent->window();
-        const QPoint parentCentre = top->mapToGlobal(QPoint(top->width() / 2, top->height() / 2));
-        const QPoint ownCentre = mapToGlobal(QPoint(width() / 2, height() / 2));
-        move(pos() + parentCentre - ownCentre);
-    }
 }
 
 WDialog* WDialog::AddButton(const QString& caption, const std::function<void()>& action)
@@ -90,6 +83,33 @@ void WDialog::ReplaceBody(QWidget* widget)
     body_ = widget;
 }
 
+void WDialog::CentreOnParent()
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const QWidget* top = parent->window();
+    const QPoint parentCentre = top->mapToGlobal(QPoint(top->width() / 2, top->height() / 2));
+    const QPoint ownCentre = mapToGlobal(QPoint(width() / 2, height() / 2));
+    move(pos() + parentCentre - ownCentre);
+}
+
+void WDialog::showEvent(QShowEvent* e)
+{
+    // Centred for the size it shows with, not the size it had when it was built.
+    movedByUser_ = false;
+    CentreOnParent();
+    QDialog::showEvent(e);
+}
+
+void WDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // SetText fixes the height once the dialog is open; a dialog the user placed stays put.
+    if (isVisible() && !movedByUser_)
+        CentreOnParent();
+}
+
 bool WDialog::event(QEvent* e)
 {
     switch (e->type()) {
@@ -113,6 +133,7 @@ bool WDialog::event(QEvent* e)
         if (dragging_) {
             auto* me = static_cast<QMouseEvent*>(e);
             move(pos() + me->globalPos() - dragOrigin_);
+            movedByUser_ = true;
             dragOrigin_ = me->globalPos();
         }
         break;

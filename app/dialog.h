@@ -39,14 +39,20 @@ public:
 protected:
     // Drags the dialog with the left button held anywhere on it.
     bool event(QEvent* event) override;
+    // A dialog with a parent is centred on the parent's top-level window whenever it is shown,
+    // and again when it changes size while shown, unless the user has dragged it.
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ReplaceBody(QWidget* widget);
+    void CentreOnParent();
 
     QWidget* body_;
     QLabel* head_;
     QVBoxLayout* layout_;
     QHBoxLayout* buttonLayout_;
     bool dragging_ = false;
+    bool movedByUser_ = false;
     QPoint dragOrigin_;  // screen coordinates
 };

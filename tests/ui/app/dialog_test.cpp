@@ -144,7 +144,7 @@ TEST(WDialog, TitleTextAndWidgetBodies)
     EXPECT_EQ(first->parent(), &d);  // taken out, not deleted
 }
 
-TEST(WDialog, CentredOnParentWindow)
+TEST(WDialog, CentredOnParentWindowAsShown)
 {
     QWidget top;
     top.setGeometry(100, 80, 900, 600);
@@ -152,10 +152,31 @@ TEST(WDialog, CentredOnParentWindow)
     inner->setGeometry(10, 10, 50, 50);
     top.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
-    WDialog d(inner);
     const QPoint topCentre = top.mapToGlobal(QPoint(top.width() / 2, top.height() / 2));
-    const QPoint ownCentre = d.mapToGlobal(QPoint(d.width() / 2, d.height() / 2));
-    EXPECT_LE((topCentre - ownCentre).manhattanLength(), 1);
+    auto centreOf = [](QWidget* w) { return w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)); };
+
+    // The size a dialog has when it is built is not the size it shows with: a long message
+    // fixes its height only once it is open.
+    QPointer<WDialog> d = new WDialog(inner);
+    d->AddButton("Cancel")->AddButton("Reset");
+    d->SetText(QString("A message long enough to wrap over several lines of the dialog. ").repeated(4), true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    EXPECT_GT(d->height(), 150);
+    EXPECT_TRUE(Until([&] { return (centreOf(d) - topCentre).manhattanLength() <= 1; }))
+        << "dialog centre " << centreOf(d).x() << "," << centreOf(d).y();
+
+    // Dragged by the user, it stays where it was put when it grows.
+    d->move(d->pos() + QPoint(-40, 30));
+    QWindow* win = d->windowHandle();
+    ASSERT_TRUE(win);
+    QTest::mousePress(win, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(win, QPoint(30, 25));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, QPoint(30, 25));
+    const QPoint placed = d->pos();
+    d->setFixedHeight(d->height() + 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->pos(), placed);
+    delete d.data();
 }
 
 TEST(WDialog, LeftDragOnTheBodyMovesRightDragDoesNot)
