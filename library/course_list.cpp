@@ -47,7 +47,8 @@ WCourse::WCourse(const QByteArray& lid_, const QByteArray& cid_, const QString& 
     descLabel = new QLabel(this);
     descLabel->setObjectName(QStringLiteral("desc"));
     descLabel->setTextFormat(Qt::RichText);
-    descLabel->setText(QStringLiteral("<div style='line-height: 1.1;'>") + DirectionMark() + course.desc + QStringLiteral("</div>"));
+    descLabel->setText(QStringLiteral("<div style='line-height: 1.1;'>") + PrefixFirstBlock(course.desc, DirectionMark())
+                       + QStringLiteral("</div>"));
     descLabel->setWordWrap(true);
     descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     descLabel->setContentsMargins(0, 0, 0, 0);

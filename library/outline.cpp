@@ -205,7 +205,7 @@ void WContent::Build()
     layout->addWidget(row);
 
     if (HasVisibleText(entry.desc)) {
-        descLabel_ = DescriptionLabel(DirectionMark() + entry.desc, this);
+        descLabel_ = DescriptionLabel(PrefixFirstBlock(entry.desc, DirectionMark()), this);
         descLabel_->setContentsMargins(0, 5, 0, 0);
         descLabel_->hide();
         layout->addWidget(descLabel_);
