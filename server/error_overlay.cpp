@@ -2,43 +2,46 @@
 #include "server/error_overlay.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVector>
+
+#include <algorithm>
 
 #include "platform/desktop.h"
 #include "server/error_catalogue.h"
 #include "view/help_site.h"
 
+namespace {
+// The panel's width when the overlay has room for it, and the icon's full size.
+constexpr int kPanelWidth = 350;
+constexpr int kIconSize = 80;
+// Space kept between the panel and the overlay's edges.
+constexpr int kRoom = 8;
+}  // namespace
+
 MError::MError(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("error"));
-    errorIcon_ = QIcon(QStringLiteral(":/img/error.svg")).pixmap(80, 80);
-    warningIcon_ = QIcon(QStringLiteral(":/img/errory.svg")).pixmap(80, 80);
+    errorIcon_ = QIcon(QStringLiteral(":/img/error.svg"));
+    warningIcon_ = QIcon(QStringLiteral(":/img/errory.svg"));
 
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* panel = new QWidget(this);
-    panel->setMaximumSize(350, 210);
-    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    outer->addWidget(panel);
-
-    auto* column = new QVBoxLayout(panel);
+    // Placed by FitPanel, not by a layout: its size follows its content.
+    panel_ = new QWidget(this);
+    auto* column = new QVBoxLayout(panel_);
     column->setSpacing(15);
     column->setContentsMargins(8, 8, 8, 8);
-    column->addStretch();
-    icon_ = new QLabel(panel);
+    icon_ = new QLabel(panel_);
     icon_->setObjectName(QStringLiteral("icon"));
     column->addWidget(icon_, 0, Qt::AlignHCenter);
-    message_ = new QLabel(panel);
+    message_ = new QLabel(panel_);
     message_->setObjectName(QStringLiteral("message"));
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignCenter);
     message_->setStyleSheet(QStringLiteral("font-size: 14px"));
     column->addWidget(message_);
 
-    foot_ = new QFrame(panel);
+    foot_ = new QFrame(panel_);
     foot_->setObjectName(QStringLiteral("Foot"));
     auto* footRow = new QHBoxLayout(foot_);
     footRow->setContentsMargins(5, 0, 5, 0);
@@ -49,11 +52,13 @@ MError::MError(QWidget* parent) : QFrame(parent)
     auto* row = new QHBoxLayout(btns);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
+    // The buttons share the whole row, so one, two or three of them make one balanced bar.
     auto make = [&](const QString& caption, const char* name) {
         auto* b = new QPushButton(caption, btns);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
-        row->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(b, 1);
         return b;
     };
     redownload_ = make(tr("Redownload"), "redownload");
@@ -61,9 +66,7 @@ MError::MError(QWidget* parent) : QFrame(parent)
     exam_ = make(tr("Go to Exam"), "exam");
     support_ = make(tr("Support"), "support");
     help_ = make(QString(), "help");
-    row->addStretch();
     column->addWidget(foot_);
-    column->addStretch();
 
     connect(retry_, &QPushButton::clicked, this, &MError::RetryClicked);
     connect(redownload_, &QPushButton::clicked, this, &MError::RedownloadClicked);
@@ -86,7 +89,7 @@ void MError::ShowError(int code, int value, const QString& text)
         return;
     }
     warning_ = e.warning;
-    icon_->setPixmap(e.warning ? warningIcon_ : errorIcon_);
+    iconSize_ = 0;   // the icon changed: FitPanel renders it again
     message_->setText(e.message);
     help_->hide();
     redownload_->setVisible(e.redownload);
@@ -99,5 +102,50 @@ void MError::ShowError(int code, int value, const QString& text)
         help_->show();
         anchor_ = e.helpAnchor;
     }
+    FitPanel();
     show();
+}
+
+void MError::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    FitPanel();
+}
+
+void MError::SetIconSize(int pixels)
+{
+    if (pixels == iconSize_ && !icon_->pixmap(Qt::ReturnByValue).isNull())
+        return;
+    iconSize_ = pixels;
+    icon_->setVisible(pixels > 0);
+    if (pixels > 0)
+        icon_->setPixmap((warning_ ? warningIcon_ : errorIcon_).pixmap(pixels, pixels));
+}
+
+void MError::FitPanel()
+{
+    const QSize area = size() - QSize(2 * kRoom, 2 * kRoom);
+    // The row of buttons never gets less than its captions need.
+    const int buttons = foot_->isVisibleTo(panel_) ? foot_->minimumSizeHint().width() + 16 : 0;
+    const int widest = std::max(area.width(), 1);
+    QVector<int> widths;
+    for (int w = std::max(kPanelWidth, buttons); w < widest; w += 100)
+        widths << w;
+    widths << widest;
+    auto place = [this](int w) {
+        const int h = panel_->heightForWidth(w);
+        panel_->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
+    };
+    for (int icon : {kIconSize, 56, 40, 0}) {
+        SetIconSize(icon);
+        panel_->layout()->invalidate();
+        for (int w : widths) {
+            if (panel_->heightForWidth(w) <= area.height()) {
+                place(w);
+                return;
+            }
+        }
+    }
+    // Too small for any arrangement: the widest panel without an icon, cut at the bottom.
+    place(widest);
 }

@@ -2,11 +2,16 @@
 // message and a row of action buttons (Redownload, Retry, Go to Exam, Support, help). The
 // action buttons are reported to the main window controller; the help button opens the help
 // page itself. Hidden at creation. Interface thread only; owned by the player screen.
+//
+// The panel holding icon, message and buttons is centred, 350 px wide, and as tall as its
+// content. Where the overlay is too low for that (the narrow layout puts a short player above
+// the sidebar), the panel first grows wider, so the message takes fewer lines, and then the
+// icon gets smaller; the message is never cut while any of these fit.
 #pragma once
 
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 
 class MError : public QFrame {
@@ -37,8 +42,18 @@ Q_SIGNALS:
     void GoToExamClicked();
     void SupportClicked();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    QPixmap errorIcon_, warningIcon_;
+    // Chooses the panel's width and the icon's size for the current content and places the
+    // panel in the middle.
+    void FitPanel();
+    void SetIconSize(int pixels);
+
+    QIcon errorIcon_, warningIcon_;
+    int iconSize_ = 0;
+    QWidget* panel_;
     QLabel* icon_;
     QLabel* message_;
     QWidget* foot_;
