@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QVector>
 
 #include "library/content.h"
 #include "store/database.h"
@@ -206,19 +207,21 @@ ImportPlan PlanImport(const ImportOptions& options)
     ImportPlan p;
     ImportResult& r = p.result;
     p.packageDir = options.packageDir;
-    if (!ReadPackage(options.packageDir, p, r.message)) {
+    if (!ReadPackage(options.packageDir, p, r.reason)) {
         r.failure = ImportFailure::Damaged;
-        r.message = QStringLiteral("damaged package, nothing changed: ") + r.message;
+        r.message = QStringLiteral("damaged package, nothing changed: ") + r.reason;
         return p;
     }
     bool exists = false;
     qint64 storedSync = 0;
     QString storedPath;
-    if (!StoredCourse(p, exists, storedSync, storedPath, r.message)) {
+    if (!StoredCourse(p, exists, storedSync, storedPath, r.reason)) {
         r.failure = ImportFailure::Database;
-        r.message = QStringLiteral("database error: ") + r.message;
+        r.message = QStringLiteral("database error: ") + r.reason;
         return p;
     }
+    r.sync = p.sync;
+    r.storedSync = storedSync;
     if (exists && storedSync > p.sync && !options.force) {
         r.failure = ImportFailure::Newer;
         r.message = QStringLiteral("stored course version %1 is newer than the package's %2; nothing changed (--force replaces it)")
@@ -243,10 +246,11 @@ void CopyPackage(ImportPlan& p, const ImportProgress& progress)
     ImportResult& r = p.result;
     if (!r.ok)
         return;
-    auto fail = [&](ImportFailure why, const QString& message) {
+    auto fail = [&](ImportFailure why, const QString& reason) {
         r.ok = false;
         r.failure = why;
-        r.message = message;
+        r.reason = reason;
+        r.message = reason + QStringLiteral("; the database was not changed");
         // Nothing of a new course may stay behind; a refreshed one keeps what it had.
         if (!p.folderExisted)
             QDir(r.coursePath).removeRecursively();
@@ -262,24 +266,21 @@ void CopyPackage(ImportPlan& p, const ImportProgress& progress)
         done += n;
         return !progress || progress(done, p.bytes);
     };
+    struct Item {
+        QString from, to;
+    };
+    QVector<Item> items;
     const QDir package(p.packageDir);
-    for (const QString& name : p.media) {
-        if (!CopyReplacing(package.filePath(QStringLiteral("media/") + name), QDir(path).filePath(name), step, stopped)) {
+    for (const QString& name : p.media)
+        items.append({package.filePath(QStringLiteral("media/") + name), QDir(path).filePath(name)});
+    for (const QString& name : p.pictures)
+        items.append({package.filePath(QStringLiteral("media/data/") + name), QDir(DataFolderOf(path)).filePath(name)});
+    for (const Item& item : items) {
+        if (!CopyReplacing(item.from, item.to, step, stopped)) {
             if (stopped)
-                fail(ImportFailure::Cancelled, QStringLiteral("cancelled; the database was not changed"));
+                fail(ImportFailure::Cancelled, QStringLiteral("cancelled"));
             else
-                fail(ImportFailure::Copy, QStringLiteral("cannot copy %1 into %2; the database was not changed").arg(name, path));
-            return;
-        }
-        ++r.copiedFiles;
-    }
-    for (const QString& name : p.pictures) {
-        if (!CopyReplacing(package.filePath(QStringLiteral("media/data/") + name), QDir(DataFolderOf(path)).filePath(name),
-                           step, stopped)) {
-            if (stopped)
-                fail(ImportFailure::Cancelled, QStringLiteral("cancelled; the database was not changed"));
-            else
-                fail(ImportFailure::Copy, QStringLiteral("cannot copy picture %1; the database was not changed").arg(name));
+                fail(ImportFailure::Copy, QStringLiteral("cannot copy %1 to %2").arg(item.from, item.to));
             return;
         }
         ++r.copiedFiles;
@@ -291,10 +292,10 @@ ImportResult StoreImport(const ImportPlan& p)
     ImportResult r = p.result;
     if (!r.ok)
         return r;
-    if (!WriteRows(p, r.coursePath, r.message)) {
+    if (!WriteRows(p, r.coursePath, r.reason)) {
         r.ok = false;
         r.failure = ImportFailure::Database;
-        r.message = QStringLiteral("database error, nothing stored: ") + r.message;
+        r.message = QStringLiteral("database error, nothing stored: ") + r.reason;
         return r;
     }
     r.message = QStringLiteral("%1 course %2 of group %3 (version %4) in %5, %6 files copied")

@@ -27,9 +27,12 @@ struct ImportResult {
     bool ok = false;
     ImportFailure failure = ImportFailure::None;
     QString message;      // what was done, or why nothing was (English, for logs and the tool)
+    QString reason;       // the bare cause of a failure: the file or field at fault
     QString coursePath;   // the course folder in use
     int copiedFiles = 0;
     QByteArray lid, cid;  // raw 12-byte ids; set once the package was read
+    qint64 sync = 0;        // the package's version
+    qint64 storedSync = 0;  // the stored course's version (0 when it is new)
 };
 
 // A checked package and where it goes: the outcome of the first stage.

@@ -2,6 +2,7 @@
 #include "library/course_list.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGestureEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QVariant>
 
 #include "library/content.h"
+#include "library/course_add.h"
 #include "library/look.h"
 #include "platform/desktop.h"
 #include "view/icon_button.h"
@@ -142,6 +144,8 @@ QMenu* WCourse::BuildMenu(QWidget* parent)
                                                     Q_EMIT self->Deleted();
                                             }}});
     });
+    menu->addSeparator();
+    connect(add(CourseAdder::ActionText(), "addCourse"), &QAction::triggered, this, &WCourse::AddCourseRequested);
     return menu;
 }
 
@@ -209,6 +213,7 @@ bool SCourses::Load()
                                  q.value(4).toString(), q.value(3).toString(), root);
         connect(card, &WCourse::OpenRequested, this, &SCourses::CourseRequested);
         connect(card, &WCourse::Deleted, this, [this] { QTimer::singleShot(1, this, &SCourses::CourseDeleted); });
+        connect(card, &WCourse::AddCourseRequested, this, &SCourses::AddCourseRequested);
         layout->addWidget(card);
         cards_.append(card);
     }
@@ -224,6 +229,29 @@ bool SCourses::Load()
     QApplication::processEvents();
     setEnabled(true);
     return true;
+}
+
+QMenu* SCourses::BuildMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    auto* add = new WAction(CourseAdder::ActionText(), menu);
+    add->setObjectName(QStringLiteral("addCourse"));
+    connect(add, &QAction::triggered, this, &SCourses::AddCourseRequested);
+    menu->addAction(add);
+    return menu;
+}
+
+void SCourses::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Cards open their own menu on the button's release; this one is for the space beside them.
+    if (!isEnabled())
+        return;
+    for (QWidget* w = childAt(event->pos()); w && w != this; w = w->parentWidget())
+        if (qobject_cast<WCourse*>(w))
+            return;
+    QMenu* menu = BuildMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void SCourses::Busy()

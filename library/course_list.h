@@ -56,6 +56,8 @@ Q_SIGNALS:
     void OpenRequested(const QByteArray& lid, const QByteArray& cid);
     // The course row was deleted; the list should be read again.
     void Deleted();
+    // "Add Course…" was chosen in the menu.
+    void AddCourseRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -75,6 +77,9 @@ public:
     void Busy();
     void Filter(const QString& query) override;
 
+    // The list's own menu (beside the cards): "Add Course…". The caller owns it.
+    QMenu* BuildMenu(QWidget* parent);
+
     const QVector<WCourse*>& Cards() const { return cards_; }
     BButton* DownloadsButton() const { return downloads_; }
     BButton* SettingsButton() const { return settings_; }
@@ -85,7 +90,13 @@ Q_SIGNALS:
     void SettingsClicked();
     // A course was deleted; the sidebar shows the list again one millisecond later.
     void CourseDeleted();
+    // "Add Course…" was chosen in a card's menu or in the list's own (a right click beside
+    // the cards).
+    void AddCourseRequested();
     void DatabaseError(const QSqlError& error);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     BButton* downloads_;

@@ -161,7 +161,8 @@ TEST_F(CourseListTest, DamagedInfoStillGivesAWorkingCard)
     QStringList rows;
     for (QAction* a : menu->actions())
         rows << a->objectName();
-    EXPECT_EQ(rows, QStringList({"support", "downloadPage", "showLocation", "changeLocation", "deleteFiles", "deleteCourse"}));
+    EXPECT_EQ(rows, QStringList({"support", "downloadPage", "showLocation", "changeLocation", "deleteFiles", "deleteCourse", "",
+                                 "addCourse"}));
 }
 
 TEST_F(CourseListTest, PageAddressesUseLowerCaseHexAndTheToken)
