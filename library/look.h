@@ -2,10 +2,10 @@
 // (sidebar, course list, outline, text viewer) take from the application shell.
 //
 // The shell builds the icon cache, the elide metrics, the help site and the message dialog; the
-// library does not link the shell, so the main window installs them here once at construction
-// (InstallLibraryLook). Until then (tools, tests) the fallbacks below apply: icons are rendered
-// from ":/img/<key>.svg" by the same rule, the metrics are measured the same way, the help site
-// is empty and dialogs are plain frameless QDialogs.
+// main window installs them here once at construction (InstallLibraryLook), so that library
+// widgets also run without the main window. Until then (tools, tests) the fallbacks below
+// apply: icons are rendered from ":/img/<key>.svg" by the same rule, the metrics are measured
+// the same way, the help site is empty and dialogs are plain frameless QDialogs.
 //
 // Thread: interface thread only.
 #pragma once
