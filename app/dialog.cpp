@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 WDialog::WDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
@@ -56,10 +57,23 @@ WDialog* WDialog::SetText(const QString& text, bool open)
     label->setStyleSheet(QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
     label->setWordWrap(true);
     label->setMinimumHeight(80);
+    text_ = label;
     if (open)
         QDialog::open();
-    setFixedHeight(label->height() + 40);
+    FitText();
     return this;
+}
+
+void WDialog::FitText()
+{
+    if (!text_ || text_ != body_)
+        return;
+    // As tall as the message needs at the width the dialog has now, with the title line and the
+    // button row as tall as the program's font makes them: the label's height before the dialog
+    // is laid out, or a fixed allowance for the row, would cut the last lines off.
+    ensurePolished();
+    layout_->invalidate();
+    setFixedHeight(layout_->totalHeightForWidth(width()));
 }
 
 void WDialog::SetTitle(const QString& text)
@@ -98,6 +112,7 @@ void WDialog::showEvent(QShowEvent* e)
 {
     // Centred for the size it shows with, not the size it had when it was built.
     movedByUser_ = false;
+    FitText();
     CentreOnParent();
     QDialog::showEvent(e);
 }
@@ -105,6 +120,8 @@ void WDialog::showEvent(QShowEvent* e)
 void WDialog::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
+    if (e->size().width() != e->oldSize().width())
+        FitText();
     // SetText fixes the height once the dialog is open; a dialog the user placed stays put.
     if (isVisible() && !movedByUser_)
         CentreOnParent();

@@ -1,6 +1,7 @@
 // WDialog: button order and sharing of the row, results of a blocking run, the order of close,
 // deletion and action, body replacement, centring on the parent and dragging.
 #include "app/dialog.h"
+#include "app/startup.h"
 #include "support/app_modal.h"
 
 #include <QApplication>
@@ -129,7 +130,6 @@ TEST(WDialog, TitleTextAndWidgetBodies)
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->wordWrap());
     EXPECT_EQ(first->minimumHeight(), 80);
-    EXPECT_EQ(d.height(), first->height() + 40);
     EXPECT_EQ(d.minimumWidth(), 330);
 
     // A new body takes the old one's place in the column: head, body, buttons.
@@ -144,8 +144,12 @@ TEST(WDialog, TitleTextAndWidgetBodies)
     EXPECT_EQ(first->parent(), &d);  // taken out, not deleted
 }
 
-TEST(WDialog, CentredOnParentWindowAsShown)
+TEST(WDialog, CentredOnParentWindowAsShownAndAsTallAsItsText)
 {
+    // The program's look: its fonts and style sheet decide how tall the message is.
+    LoadAppResources();
+    AddResourceFonts();
+    InstallTheme();
     QWidget top;
     top.setGeometry(100, 80, 900, 600);
     auto* inner = new QWidget(&top);
@@ -165,6 +169,18 @@ TEST(WDialog, CentredOnParentWindowAsShown)
     EXPECT_TRUE(Until([&] { return (centreOf(d) - topCentre).manhattanLength() <= 1; }))
         << "dialog centre " << centreOf(d).x() << "," << centreOf(d).y();
 
+    // Its height is the message's at the width it shows with, plus the button row: no line cut.
+    // (The row is as tall as the program's font makes it.)
+    QLabel* message = nullptr;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        if (l->text().contains("long enough"))
+            message = l;
+    ASSERT_TRUE(message);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    auto* row = d->findChild<QFrame*>(QStringLiteral("btns"));
+    EXPECT_EQ(row->geometry().bottom(), d->height() - 1);
+    EXPECT_EQ(message->geometry().bottom() + 1, row->y());
+
     // Dragged by the user, it stays where it was put when it grows.
     d->move(d->pos() + QPoint(-40, 30));
     QWindow* win = d->windowHandle();
@@ -177,6 +193,7 @@ TEST(WDialog, CentredOnParentWindowAsShown)
     QCoreApplication::processEvents();
     EXPECT_EQ(d->pos(), placed);
     delete d.data();
+    qApp->setStyleSheet(QString());
 }
 
 TEST(WDialog, LeftDragOnTheBodyMovesRightDragDoesNot)
