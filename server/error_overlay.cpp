@@ -1,6 +1,7 @@
 // MError
 #include "server/error_overlay.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "platform/desktop.h"
 #include "server/error_catalogue.h"
 #include "view/help_site.h"
+#include "view/title_bar.h"
 
 namespace {
 // The panel's width when the overlay has room for it, and the icon's full size.
@@ -73,6 +75,7 @@ MError::MError(QWidget* parent) : QFrame(parent)
     connect(exam_, &QPushButton::clicked, this, &MError::GoToExamClicked);
     connect(support_, &QPushButton::clicked, this, &MError::SupportClicked);
     connect(help_, &QPushButton::clicked, this, [this] { platform::OpenUrl(HelpUrl()); });
+    panel_->installEventFilter(this);
     hide();
 }
 
@@ -89,7 +92,6 @@ void MError::ShowError(int code, int value, const QString& text)
         return;
     }
     warning_ = e.warning;
-    iconSize_ = 0;   // the icon changed: FitPanel renders it again
     message_->setText(e.message);
     help_->hide();
     redownload_->setVisible(e.redownload);
@@ -114,38 +116,73 @@ void MError::resizeEvent(QResizeEvent* event)
 
 void MError::SetIconSize(int pixels)
 {
-    if (pixels == iconSize_ && !icon_->pixmap(Qt::ReturnByValue).isNull())
+    // Rendered again only when the size or the kind of icon changed.
+    const int key = pixels * 2 + (warning_ ? 1 : 0);
+    if (key == iconKey_)
         return;
-    iconSize_ = pixels;
+    iconKey_ = key;
     icon_->setVisible(pixels > 0);
     if (pixels > 0)
         icon_->setPixmap((warning_ ? warningIcon_ : errorIcon_).pixmap(pixels, pixels));
 }
 
+int MError::PanelHeight(int width, int icon) const
+{
+    // The column's own sum: margins, each item shown and the spacing between items.
+    const auto* column = static_cast<const QVBoxLayout*>(panel_->layout());
+    const QMargins m = column->contentsMargins();
+    QVector<int> items;
+    if (icon > 0)
+        items << icon;
+    items << message_->heightForWidth(width - m.left() - m.right());
+    if (foot_->isVisibleTo(panel_))
+        items << foot_->sizeHint().height();
+    int height = m.top() + m.bottom() + column->spacing() * (items.size() - 1);
+    for (int h : items)
+        height += h;
+    return height;
+}
+
+int MError::TitleBand() const
+{
+    // The title bar lies over the top of the player screen (hidden after a few idle seconds).
+    const WHead* head = parentWidget() ? parentWidget()->findChild<WHead*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return head ? std::max(0, head->geometry().bottom() + 1 - y()) : 0;
+}
+
 void MError::FitPanel()
 {
-    const QSize area = size() - QSize(2 * kRoom, 2 * kRoom);
     // The row of buttons never gets less than its captions need.
     const int buttons = foot_->isVisibleTo(panel_) ? foot_->minimumSizeHint().width() + 16 : 0;
-    const int widest = std::max(area.width(), 1);
+    const int widest = std::max(width() - 2 * kRoom, 1);
     QVector<int> widths;
     for (int w = std::max(kPanelWidth, buttons); w < widest; w += 100)
         widths << w;
     widths << widest;
-    auto place = [this](int w) {
-        const int h = panel_->heightForWidth(w);
-        panel_->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
-    };
-    for (int icon : {kIconSize, 56, 40, 0}) {
-        SetIconSize(icon);
-        panel_->layout()->invalidate();
-        for (int w : widths) {
-            if (panel_->heightForWidth(w) <= area.height()) {
-                place(w);
+    // Clear of the title bar, a larger icon before a narrower panel.
+    const int band = TitleBand();
+    for (int icon : {kIconSize, 56, 40, 0})
+        for (int w : widths)
+            if (PanelHeight(w, icon) <= height() - band - 2 * kRoom) {
+                SetIconSize(icon);
+                const int h = PanelHeight(w, icon);
+                // In the middle of the overlay unless that reaches under the title bar.
+                const int y = std::max((height() - h) / 2, band > 0 ? band + kRoom : 0);
+                panel_->setGeometry((width() - w) / 2, y, w, h);
                 return;
             }
-        }
-    }
-    // Too small for any arrangement: the widest panel without an icon, cut at the bottom.
-    place(widest);
+    // No room beside the title bar: as low as possible, the widest panel without an icon, so
+    // that the least of it lies under the bar (which hides after a few idle seconds). Only when
+    // even that is too tall is it cut at the bottom.
+    SetIconSize(0);
+    const int h = PanelHeight(widest, 0);
+    panel_->setGeometry((width() - widest) / 2, std::max(0, height() - kRoom - h), widest, h);
+}
+
+bool MError::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whatever changed inside the panel (a caption, a button shown) may change its size.
+    if (watched == panel_ && event->type() == QEvent::LayoutRequest)
+        FitPanel();
+    return QFrame::eventFilter(watched, event);
 }

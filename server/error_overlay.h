@@ -6,7 +6,8 @@
 // The panel holding icon, message and buttons is centred, 350 px wide, and as tall as its
 // content. Where the overlay is too low for that (the narrow layout puts a short player above
 // the sidebar), the panel first grows wider, so the message takes fewer lines, and then the
-// icon gets smaller; the message is never cut while any of these fit.
+// icon gets smaller; it keeps clear of the title bar while that leaves room enough. The
+// message is never cut while any of these fit.
 #pragma once
 
 #include <QFrame>
@@ -44,15 +45,20 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Chooses the panel's width and the icon's size for the current content and places the
     // panel in the middle.
     void FitPanel();
+    // The panel's height at `width` with an icon of `icon` pixels (0: none).
+    int PanelHeight(int width, int icon) const;
+    // How far the player screen's title bar reaches into the overlay from its top (0: none).
+    int TitleBand() const;
     void SetIconSize(int pixels);
 
     QIcon errorIcon_, warningIcon_;
-    int iconSize_ = 0;
+    int iconKey_ = -1;   // size and kind of the icon shown; -1 before the first
     QWidget* panel_;
     QLabel* icon_;
     QLabel* message_;
