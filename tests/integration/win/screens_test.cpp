@@ -1,5 +1,5 @@
 // Every screen of the real window under a real X server, in English and in Farsi, as a new
-// user meets them: the course list, the outline, a lesson playing with its bars, the error
+// user meets them: the empty library and a course added from it, the course list, the outline, a lesson playing with its bars, the error
 // overlay with one and with three buttons (also at the narrow layout), a dialog, the exam and
 // the settings. The pictures are saved under the build folder (screens/<language>/) for a look
 // by eye; the checks are what a picture can prove: every text inside its widget, buttons wider
@@ -28,6 +28,7 @@
 #include "exam/exam_screen.h"
 #include "exam/question.h"
 #include "library/content.h"
+#include "library/course_add.h"
 #include "library/course_import.h"
 #include "library/course_list.h"
 #include "library/outline.h"
@@ -139,18 +140,11 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     const bool rtl = !gSettings->ltr;
     ASSERT_EQ(rtl, language != QLatin1String("English"));
 
-    // Two courses in the library, put there by the import the interface runs.
     QTemporaryDir packages;
     MakePackage(packages.filePath("photo"), kCid,
                 R"({"name": "Photography Basics", "desc": "<p>Light, <b>exposure</b> and composition in short lessons.</p>"})", video);
     MakePackage(packages.filePath("farsi"), "6c756d626f64650000000a09",
                 QStringLiteral(R"({"name": "عکاسی در نور کم", "desc": "<p>عکاسی در شب و در خانه، بدون فلاش.</p>"})").toUtf8(), video);
-    for (const char* dir : {"farsi", "photo"}) {
-        ImportOptions o;
-        o.packageDir = packages.filePath(dir);
-        const ImportResult r = ImportCourse(o);
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
-    }
 
     Win win;
     win.move(0, 0);
@@ -161,8 +155,36 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     auto settle = [] { viewtest::WaitFor([] { return false; }, 150); };
     settle();
 
-    // --- course list ----------------------------------------------------------------------
+    // --- the empty library, and a course added from it ----------------------------------------
     QImage shot = win.grab().toImage();
+    Save(shot, language, "00-empty-library");
+    QWidget* empty = side->EmptyNotice();
+    ASSERT_TRUE(empty->isVisible());
+    EXPECT_TRUE(uicheck::TextFaults(empty, 12).isEmpty()) << Lines(uicheck::TextFaults(empty, 12)).toStdString();
+    auto* add = empty->findChild<QPushButton*>("addCourse");
+    ASSERT_NE(add, nullptr);
+    const QRect addInk = uicheck::RectIn(add, &win);
+    EXPECT_NEAR(addInk.center().x(), uicheck::RectIn(side, &win).center().x(), 2) << "the button stands in the middle";
+
+    ASSERT_TRUE(side->AddCourse(packages.filePath("farsi")));
+    WDialog* progress = side->Adder()->ProgressDialog();
+    ASSERT_NE(progress, nullptr);
+    Save(progress->grab().toImage(), language, "00-adding-course");
+    EXPECT_TRUE(uicheck::TextFaults(progress).isEmpty()) << Lines(uicheck::TextFaults(progress)).toStdString();
+    // Once stored, the main window opens it.
+    ASSERT_TRUE(viewtest::WaitFor([&] { return win.CourseActive() && side->Outline()->isVisible(); }, 60000));
+    win.CloseCourse();
+    ASSERT_TRUE(viewtest::WaitFor([&] { return side->Courses()->isVisible(); }));
+    // The second course the way the command-line tool puts it in.
+    ImportOptions o;
+    o.packageDir = packages.filePath("photo");
+    const ImportResult imported = ImportCourse(o);
+    ASSERT_TRUE(imported.ok) << imported.message.toStdString();
+    side->ShowCourses();
+    settle();
+
+    // --- course list ----------------------------------------------------------------------
+    shot = win.grab().toImage();
     Save(shot, language, "01-course-list");
     SCourses* list = side->Courses();
     ASSERT_EQ(list->Cards().size(), 2);
