@@ -59,7 +59,8 @@ MError::MError(QWidget* parent) : QFrame(parent)
         auto* b = new QPushButton(caption, btns);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Never narrower than the caption: a row too wide for the panel widens the panel.
+        b->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
         row->addWidget(b, 1);
         return b;
     };
