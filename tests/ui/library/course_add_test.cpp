@@ -4,6 +4,7 @@
 // the new course is listed and reported for opening, and refused packages change nothing.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -273,4 +274,22 @@ TEST_F(CourseAdd, TheNoticeAndTheMenusOpenTheFolderChooser)
     }
     EXPECT_FALSE(side->Adder()->Busy());
     EXPECT_EQ(added.count(), 1);
+
+    // A right click beside the cards opens the list's menu; on a card only the card's own.
+    SCourses* list = side->Courses();
+    auto rightClick = [list](QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
+        QApplication::sendEvent(list, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QStringList rows;
+        if (menu) {
+            for (QAction* a : menu->actions())
+                rows << a->objectName();
+            menu->close();
+        }
+        return rows;
+    };
+    WCourse* card = list->Cards()[0];
+    EXPECT_EQ(rightClick(card->mapTo(list, card->rect().center())), QStringList());
+    EXPECT_EQ(rightClick(QPoint(list->width() / 2, list->height() - 20)), QStringList({"addCourse"}));
 }
