@@ -126,6 +126,14 @@ QString MText::PicturePath(const QString& name) const
     return canonical;
 }
 
+void MText::Close()
+{
+    clear();
+    pictures_.clear();
+    dataFolder_.clear();
+    hide();
+}
+
 int MText::NaturalWidth(const QString& name) const
 {
     const QString path = PicturePath(name);

@@ -55,7 +55,7 @@ Player::~Player()
     wait();
 }
 
-void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format)
+void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format, bool playing)
 {
     wait();
     device_ = device;
@@ -63,7 +63,7 @@ void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format)
     // Reset here rather than in run(): a seek may raise it before the new thread gets going.
     flushing_ = false;
     running_ = true;
-    playing_ = true;
+    playing_ = playing;
     start(QThread::TimeCriticalPriority);
 }
 

@@ -39,9 +39,9 @@ public:
     explicit Player(std::atomic<bool>* stopFlag = nullptr, QObject* parent = nullptr);
     ~Player() override;  // stops and joins the thread
 
-    // Decoder thread. Waits for the previous run to end, takes device and format, sets running
-    // and playing and starts the thread at time-critical priority.
-    void Launch(const QAudioDeviceInfo& device, const QAudioFormat& format);
+    // Decoder thread. Waits for the previous run to end, takes device and format, sets running,
+    // sets playing to the given state and starts the thread at time-critical priority.
+    void Launch(const QAudioDeviceInfo& device, const QAudioFormat& format, bool playing = true);
 
     // Decoder thread. Takes ownership of frame. A video frame has width != 0; an audio frame
     // holds interleaved samples in the output format in data[0]. Released at once when not

@@ -584,6 +584,32 @@
     </message>
 </context>
 <context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>بحث</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>إغلاق البحث</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>No Courses.</source>
+        <translation>لا توجد دورات في مكتبتك بعد.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>التنزيلات المجدولة</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>الإعدادات</translation>
+    </message>
+</context>
+<context>
     <name>Win</name>
     <message>
         <source>Understand</source>

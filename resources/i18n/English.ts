@@ -576,6 +576,32 @@
     </message>
 </context>
 <context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>Close Search</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>No Courses.</source>
+        <translation>There are no courses in your library yet.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>Scheduled Downloads</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
     <name>Win</name>
     <message>
         <source>Understand</source>

@@ -588,6 +588,32 @@
     </message>
 </context>
 <context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>جستجو</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>بستن جستجو</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>No Courses.</source>
+        <translation>هنوز دوره‌ای در کتابخانه شما نیست.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>دانلودهای زمان‌بندی‌شده</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>تنظیمات</translation>
+    </message>
+</context>
+<context>
     <name>Win</name>
     <message>
         <source>Understand</source>

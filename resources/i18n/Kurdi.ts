@@ -588,6 +588,32 @@
     </message>
 </context>
 <context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>گەڕان</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>داخستنی گەڕان</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>No Courses.</source>
+        <translation>هێشتا هیچ خولێک لە کتێبخانەکەتدا نییە.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>داگرتنە خشتەکراوەکان</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>ڕێکخستنەکان</translation>
+    </message>
+</context>
+<context>
     <name>Win</name>
     <message>
         <source>Understand</source>

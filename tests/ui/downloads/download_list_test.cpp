@@ -53,10 +53,16 @@ TEST_F(DownloadList, EmptyNoticeFollowsTheQueue)
 {
     list_->SetWindow(-1, 0);
     EXPECT_TRUE(Visible("emptyNotice"));
-    list_->Add(Id('L'), Id('C'), Id(1), false, 1000, "one");
+    const QString longName = QString("A lesson with a very long name ").repeated(4).trimmed();
+    list_->Add(Id('L'), Id('C'), Id(1), false, 1000, longName);
     ASSERT_EQ(list_->Rows().size(), 1);
     EXPECT_FALSE(Visible("emptyNotice"));
-    EXPECT_EQ(list_->Rows()[0]->toolTip(), QString());
+    // The name is elided to fit the row; the whole name is its tooltip.
+    auto* name = list_->Rows()[0]->findChild<QLabel*>("name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->toolTip(), longName);
+    EXPECT_NE(name->text(), longName);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
     list_->Rows()[0]->findChild<QPushButton*>("delete")->click();
     EXPECT_TRUE(list_->Rows().isEmpty());
     EXPECT_TRUE(Visible("emptyNotice"));

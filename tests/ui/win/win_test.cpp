@@ -1,10 +1,14 @@
 // The main window controller on the offscreen platform with a real database: layout choice,
-// keyboard map, speed warning, database error report, and opening a course whose group is gone.
+// keyboard map, speed warning, database error report, opening a course whose group is gone, and
+// an exam passed on the window's exam screen.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSqlDatabase>
+#include <QButtonGroup>
+#include <QAbstractButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QVariant>
 
@@ -13,7 +17,13 @@
 #include "app/dialog.h"
 #include "app/startup.h"
 #include "app/win.h"
+#include "exam/exam_screen.h"
+#include "exam/question.h"
+#include "library/outline.h"
 #include "library/sidebar.h"
+#include "server/error_overlay.h"
+#include "support/library_fixtures.h"
+#include "view/overlays.h"
 #include "store/settings.h"
 #include "support/temp_store.h"
 #include "view/control_bar.h"
@@ -160,4 +170,53 @@ TEST_F(WinFixture, CourseWithoutItsGroupEndsTheOpening)
     EXPECT_TRUE(win->Sidebar()->isEnabled());
     EXPECT_EQ(win->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(OpenDialogs().isEmpty());
+    // The screen is idle again: no loading ring over the logo.
+    EXPECT_FALSE(win->Screen()->Load()->isVisible());
+    EXPECT_TRUE(win->Screen()->Logo()->isVisible());
+}
+
+// A pass taken on the window's exam screen is recorded in the group's user record and unlocks
+// the entries the exam guards at once.
+TEST_F(WinFixture, ExamPassOnTheWindowIsRecordedAndUnlocks)
+{
+    const QString lid = "0a0a0a0a0a0a0a0a0a0a0a0a", cid = "0b0b0b0b0b0b0b0b0b0b0b0b";
+    const QString examId = "0c0c0c0c0c0c0c0c0c0c0c0c", textId = "0d0d0d0d0d0d0d0d0d0d0d0d";
+    const QByteArray content = QStringLiteral(
+        R"([{"type":"exm","_id":"%1","name":"Gate","stat":1,"exam":{"time":0,"mark":50,"wait":0,"preq":1,"online":0},
+            "items":[{"_id":"0e0e0e0e0e0e0e0e0e0e0e0e","desc":"Q?","opts":["right","wrong","wrong","wrong"]}]},
+           {"type":"txt","_id":"%2","name":"Behind the gate","stat":1,"text":"<p>open</p>"}])")
+                                   .arg(examId, textId).toUtf8();
+    QTemporaryDir folder;
+    ASSERT_TRUE(InsertGroup(lid, "t0k"));
+    ASSERT_TRUE(InsertCourse(lid, cid, folder.path(), "{}", content));
+    win->Course(QByteArray::fromHex(lid.toLatin1()), QByteArray::fromHex(cid.toLatin1()));
+    ASSERT_TRUE(win->CourseActive());
+    SCourse* outline = win->Sidebar()->Outline();
+    WContent* gate = outline->Find(QByteArray::fromHex(examId.toLatin1()));
+    WContent* text = outline->Find(QByteArray::fromHex(textId.toLatin1()));
+    ASSERT_TRUE(gate && text);
+
+    win->Open(text);
+    EXPECT_TRUE(win->Screen()->Error()->isVisible());   // locked: error 5
+    EXPECT_EQ(win->Current(), nullptr);
+
+    win->Open(gate);
+    auto* exam = qobject_cast<MExam*>(win->Screen()->ExamOverlay());
+    ASSERT_TRUE(exam && exam->isVisible());
+    exam->StartClicked();
+    ASSERT_EQ(exam->Questions().size(), 1);
+    exam->Questions()[0]->Group()->button(0)->click();
+    exam->EndClicked();
+    ASSERT_TRUE(exam->Exam().passed);
+
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare("SELECT user FROM groups WHERE lid = ?");
+    q.addBindValue(QByteArray::fromHex(lid.toLatin1()));
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral(R"({"exams":["%1"]})").arg(examId));
+
+    win->Open(text);
+    EXPECT_EQ(win->Current(), text);
+    EXPECT_FALSE(win->Screen()->Error()->isVisible());
+    EXPECT_TRUE(win->Screen()->TextOverlay()->isVisible());
 }
