@@ -291,6 +291,7 @@ void Win::WireControls()
 void Win::WireSidebar()
 {
     connect(sidebar, &WSide::CourseRequested, this, &Win::Course);
+    connect(sidebar, &WSide::CourseAdded, this, &Win::Course);
     connect(sidebar, &WSide::OpenRequested, this, &Win::Open);
     connect(sidebar, &WSide::CloseCourseRequested, this, &Win::CloseCourse);
     connect(sidebar, &WSide::IdleRequested, this, [this] {

@@ -2,6 +2,7 @@
 #include "library/course_list.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QVariant>
 
 #include "library/content.h"
+#include "library/course_add.h"
 #include "library/look.h"
 #include "platform/desktop.h"
 #include "view/icon_button.h"
@@ -49,7 +51,8 @@ WCourse::WCourse(const QByteArray& lid_, const QByteArray& cid_, const QString& 
     descLabel = new QLabel(this);
     descLabel->setObjectName(QStringLiteral("desc"));
     descLabel->setTextFormat(Qt::RichText);
-    descLabel->setText(QStringLiteral("<div style='line-height: 1.1;'>") + DirectionMark() + course.desc + QStringLiteral("</div>"));
+    descLabel->setText(QStringLiteral("<div style='line-height: 1.1;'>") + PrefixFirstBlock(course.desc, DirectionMark())
+                       + QStringLiteral("</div>"));
     ConfinePictures(descLabel, path.isEmpty() ? QString() : DataFolderOf(path));
     descLabel->setWordWrap(true);
     descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -187,6 +190,8 @@ QMenu* WCourse::BuildMenu(QWidget* parent)
                                                     Q_EMIT self->Deleted();
                                             }}});
     });
+    menu->addSeparator();
+    connect(add(CourseAdder::ActionText(), "addCourse"), &QAction::triggered, this, &WCourse::AddCourseRequested);
     return menu;
 }
 
@@ -255,6 +260,7 @@ bool SCourses::Load()
         connect(card, &WCourse::OpenRequested, this, &SCourses::CourseRequested);
         connect(card, &WCourse::Deleted, this, [this] { QTimer::singleShot(1, this, &SCourses::CourseDeleted); });
         connect(card, &WCourse::DeletingFiles, this, &SCourses::DeletingFiles);
+        connect(card, &WCourse::AddCourseRequested, this, &SCourses::AddCourseRequested);
         layout->addWidget(card);
         cards_.append(card);
     }
@@ -270,6 +276,29 @@ bool SCourses::Load()
     QApplication::processEvents();
     setEnabled(true);
     return true;
+}
+
+QMenu* SCourses::BuildMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    auto* add = new WAction(CourseAdder::ActionText(), menu);
+    add->setObjectName(QStringLiteral("addCourse"));
+    connect(add, &QAction::triggered, this, &SCourses::AddCourseRequested);
+    menu->addAction(add);
+    return menu;
+}
+
+void SCourses::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Cards open their own menu on the button's release; this one is for the space beside them.
+    if (!isEnabled())
+        return;
+    for (QWidget* w = childAt(event->pos()); w && w != this; w = w->parentWidget())
+        if (qobject_cast<WCourse*>(w))
+            return;
+    QMenu* menu = BuildMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void SCourses::Busy()

@@ -63,6 +63,8 @@ Q_SIGNALS:
     // Emitted (connect directly) right before DeleteFiles deletes anything, so that a download
     // of these files can be stopped first.
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
+    // "Add Course…" was chosen in the menu.
+    void AddCourseRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -82,6 +84,9 @@ public:
     void Busy();
     void Filter(const QString& query) override;
 
+    // The list's own menu (beside the cards): "Add Course…". The caller owns it.
+    QMenu* BuildMenu(QWidget* parent);
+
     const QVector<WCourse*>& Cards() const { return cards_; }
     BButton* DownloadsButton() const { return downloads_; }
     BButton* SettingsButton() const { return settings_; }
@@ -94,7 +99,13 @@ Q_SIGNALS:
     void CourseDeleted();
     // A card is about to delete its course's files (WCourse::DeletingFiles).
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
+    // "Add Course…" was chosen in a card's menu or in the list's own (a right click beside
+    // the cards).
+    void AddCourseRequested();
     void DatabaseError(const QSqlError& error);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     BButton* downloads_;

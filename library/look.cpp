@@ -238,6 +238,42 @@ QString DirectionMark()
     return ltr ? QString(QChar(0x200E)) : QString(QChar(0x200F));
 }
 
+QString PrefixFirstBlock(const QString& html, const QString& prefix)
+{
+    // Elements that open a block of their own; a prefix in front of one would stand alone.
+    static const QStringList blocks = {
+        QStringLiteral("html"), QStringLiteral("body"), QStringLiteral("div"), QStringLiteral("p"),
+        QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"), QStringLiteral("h4"),
+        QStringLiteral("h5"), QStringLiteral("h6"), QStringLiteral("blockquote"), QStringLiteral("pre"),
+        QStringLiteral("center"), QStringLiteral("ul"), QStringLiteral("ol"), QStringLiteral("li"),
+        QStringLiteral("dl"), QStringLiteral("dt"), QStringLiteral("dd"), QStringLiteral("table"),
+        QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tr"), QStringLiteral("td"),
+        QStringLiteral("th")};
+    static const QRegularExpression openTag(QStringLiteral("\\s*<([A-Za-z][A-Za-z0-9]*)\\b[^>]*>"));
+    static const QRegularExpression comment(QStringLiteral("\\s*<!--.*?-->"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    int at = 0;
+    for (;;) {
+        const QRegularExpressionMatch c = comment.match(html, at, QRegularExpression::NormalMatch,
+                                                        QRegularExpression::AnchoredMatchOption);
+        if (c.hasMatch()) {
+            at = c.capturedEnd();
+            continue;
+        }
+        const QRegularExpressionMatch m = openTag.match(html, at, QRegularExpression::NormalMatch,
+                                                        QRegularExpression::AnchoredMatchOption);
+        if (!m.hasMatch() || m.captured(0).endsWith(QLatin1String("/>"))
+            || !blocks.contains(m.captured(1).toLower()))
+            break;
+        at = m.capturedEnd();
+    }
+    // Leading white space of a block is dropped when it is laid out; after the prefix it would
+    // show as a space.
+    while (at < html.size() && html.at(at).isSpace())
+        ++at;
+    return html.left(at) + prefix + html.mid(at);
+}
+
 QString ArrowVariant()
 {
     return QString::fromLatin1(BuildConfig::arrowVariant);

@@ -2,10 +2,10 @@
 // (sidebar, course list, outline, text viewer) take from the application shell.
 //
 // The shell builds the icon cache, the elide metrics, the help site and the message dialog; the
-// library does not link the shell, so the main window installs them here once at construction
-// (InstallLibraryLook). Until then (tools, tests) the fallbacks below apply: icons are rendered
-// from ":/img/<key>.svg" by the same rule, the metrics are measured the same way, the help site
-// is empty and dialogs are plain frameless QDialogs.
+// main window installs them here once at construction (InstallLibraryLook), so that library
+// widgets also run without the main window. Until then (tools, tests) the fallbacks below
+// apply: icons are rendered from ":/img/<key>.svg" by the same rule, the metrics are measured
+// the same way, the help site is empty and dialogs are plain frameless QDialogs.
 //
 // Thread: interface thread only.
 #pragma once
@@ -50,6 +50,12 @@ void LibraryDialog(QWidget* parent, const QString& text, const QList<DialogButto
 QString ElideName(const QString& text);
 // U+200E when the interface is written left to right, else U+200F.
 QString DirectionMark();
+// `prefix` (plain text such as a direction mark) placed at the start of the first block of
+// `html`: inside the opening tags of leading block elements (<p>, <div>, lists, tables ...),
+// so it shares a paragraph with the text instead of forming an empty one above it, and a
+// direction mark there decides that paragraph's direction. Text that starts inline gets the
+// prefix in front.
+QString PrefixFirstBlock(const QString& html, const QString& prefix);
 // The outline's arrow letter ("w" or "b") from the build.
 QString ArrowVariant();
 // True when an HTML fragment has visible text: converted to plain text with all white space

@@ -206,7 +206,7 @@ void WContent::Build()
     layout->addWidget(row);
 
     if (HasVisibleText(entry.desc)) {
-        descLabel_ = DescriptionLabel(DirectionMark() + entry.desc, folder, this);
+        descLabel_ = DescriptionLabel(PrefixFirstBlock(entry.desc, DirectionMark()), folder, this);
         descLabel_->setContentsMargins(0, 5, 0, 0);
         descLabel_->hide();
         layout->addWidget(descLabel_);

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "library/look.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
+#include "store/settings.h"
 #include "support/library_fixtures.h"
 #include "support/temp_store.h"
 #include "view/icon_button.h"
@@ -99,6 +102,28 @@ TEST_F(CourseListTest, NewestOpenedFirstAndCoursesWithoutGroupAreLeftOut)
     EXPECT_TRUE(first->descLabel->text().contains("<b>Cooking</b>"));
 }
 
+// The description is one paragraph led by the interface's direction mark: no empty line between
+// name and description, and an English description in a right-to-left interface reads from the
+// right like the rest of the card.
+TEST_F(CourseListTest, DescriptionParagraphFollowsTheInterfaceDirection)
+{
+    ASSERT_TRUE(InsertCourse(kGroup, "0000000000000000000000c5", folder.filePath("c5"),
+                             R"({"name": "Photo", "desc": "<p>Light and <b>exposure</b>.</p>"})", "[]", 999));
+    for (bool ltr : {false, true}) {
+        gSettings->ltr = ltr;
+        SCourses list;
+        list.Load();
+        WCourse* card = list.Cards()[0];
+        ASSERT_EQ(card->name, "Photo");
+        QTextDocument doc;
+        doc.setHtml(card->descLabel->text());
+        ASSERT_EQ(doc.blockCount(), 1) << card->descLabel->text().toStdString();
+        EXPECT_EQ(doc.begin().text(), DirectionMark() + "Light and exposure.");
+        EXPECT_EQ(doc.begin().textDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    }
+    gSettings->ltr = false;
+}
+
 TEST(CourseListEmpty, NoCoursesLeavesThePaneHiddenAndADatabaseErrorIsReported)
 {
     TempStore store;
@@ -140,7 +165,8 @@ TEST_F(CourseListTest, DamagedInfoStillGivesAWorkingCard)
     QStringList rows;
     for (QAction* a : menu->actions())
         rows << a->objectName();
-    EXPECT_EQ(rows, QStringList({"support", "downloadPage", "showLocation", "changeLocation", "deleteFiles", "deleteCourse"}));
+    EXPECT_EQ(rows, QStringList({"support", "downloadPage", "showLocation", "changeLocation", "deleteFiles", "deleteCourse", "",
+                                 "addCourse"}));
 }
 
 TEST_F(CourseListTest, DescriptionShowsPicturesOfTheCourseDataFolderOnly)

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,12 @@ TEST_F(OutlineTest, OpeningAnEntryLocksItsSegmentOpenUntilAnotherIsOpened)
     EXPECT_TRUE(alpha->styleSheet().contains(QString::fromLatin1(BuildConfig::currentItemColor)));
     ASSERT_NE(alpha->descLabel(), nullptr);
     EXPECT_FALSE(alpha->descLabel()->isHidden());
+    // One paragraph led by the direction mark: no empty line under the name.
+    QTextDocument desc;
+    desc.setHtml(alpha->descLabel()->text());
+    EXPECT_EQ(desc.blockCount(), 1);
+    EXPECT_EQ(desc.begin().text(), DirectionMark() + "first video");
+    EXPECT_EQ(desc.begin().textDirection(), Qt::RightToLeft);
     QTest::mouseClick(basics->head, Qt::LeftButton);   // locked: nothing happens
     EXPECT_TRUE(basics->expanded);
 
