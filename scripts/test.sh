@@ -41,8 +41,10 @@ fi
 
 source scripts/env.sh
 lumbo_start_xvfb
-lumbo_start_pulse
+# The bus first: PulseAudio would otherwise start a bus of its own through the X display, which
+# nothing stops.
 lumbo_start_dbus
+lumbo_start_pulse
 export LC_ALL=C.UTF-8
 
 # Every test runs once. Only tests labelled `realtime` (they measure sound, frame timing or

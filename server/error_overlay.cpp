@@ -107,6 +107,8 @@ void MError::ShowError(int code, int value, const QString& text)
     }
     FitPanel();
     show();
+    // Where a user's report of "it showed an error" starts: the code and value, never the text.
+    qInfo("error %d-%d shown", code, value);
 }
 
 void MError::resizeEvent(QResizeEvent* event)

@@ -152,6 +152,7 @@ click 650 406; sleep 1          # the second segment, below the open lesson
 shot 07-second-segment
 click 650 490; sleep 2          # its first lesson, locked by the quiz
 shot 08-locked-lesson
+wait_for 10 grep -q '^error 5-0 shown' "$WORK/player.log" || fail "the prerequisite error 5 was not shown"
 grep -q '0000000005.vexa' "$WORK/requests.log" && fail "a locked lesson was fetched"
 reports_are() { [ "$(reports110)" = "$1" ]; }
 wait_for 15 reports_are 1 || fail "stopping the lesson did not send one viewing report"
