@@ -23,6 +23,7 @@
 #include "library/sidebar.h"
 #include "library/text_viewer.h"
 #include "media/decoder.h"
+#include "platform/media_keys.h"
 #include "server/upload.h"
 #include "store/database.h"
 #include "store/settings.h"
@@ -180,6 +181,7 @@ void Win::StopItem(bool keepView, bool closing)
     lastSecond = -1;
     itemGeneration = 0;
     itemDownloaded = -1;
+    mediaKeys->SetPosition(0);
     UpdateMediaStatus();
     UpdatePowerRequest();
 }
@@ -194,6 +196,7 @@ void Win::Position(int second, bool afterSeek)
         return;
     }
     lastSecond = second;
+    mediaKeys->SetPosition(second);
     watched.OnSecond(second, afterSeek);
     screen->Foot()->SetPosition(second);
 }

@@ -51,6 +51,7 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(bool CanPlay READ yes)
     Q_PROPERTY(bool CanPause READ yes)
     Q_PROPERTY(bool CanControl READ yes)
@@ -71,6 +72,8 @@ public:
         m.insert(QStringLiteral("xesam:title"), keys_->title());
         return m;
     }
+    // Microseconds; clients read it when they need it (no change signal, as MPRIS asks).
+    qlonglong position() const { return qlonglong(keys_->position()) * 1000000; }
     bool yes() const { return true; }
     bool no() const { return false; }
 public Q_SLOTS:
@@ -166,6 +169,11 @@ void MediaKeys::SetPlayback(Playback playback)
         return;
     playback_ = playback;
     Q_EMIT StateChanged();
+}
+
+void MediaKeys::SetPosition(int second)
+{
+    position_ = second;
 }
 
 QString MediaKeys::playbackStatus() const

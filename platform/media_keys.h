@@ -25,6 +25,8 @@ public:
     enum class Playback { Stopped, Paused, Playing };
     void SetPlayback(Playback playback);
     void SetTitle(const QString& title);
+    // The playing lesson's position in whole seconds (0 with none).
+    void SetPosition(int second);
 
     bool mprisRegistered() const { return mpris_; }
     // The bus name registered (empty when none).
@@ -34,6 +36,7 @@ public:
     // MPRIS properties (read by the adaptor).
     QString playbackStatus() const;
     QString title() const { return title_; }
+    int position() const { return position_; }
 
 Q_SIGNALS:
     void PlayPause();    // the hot key, or MPRIS PlayPause
@@ -48,6 +51,7 @@ private:
     QString service_;
     Playback playback_ = Playback::Stopped;
     QString title_;
+    int position_ = 0;
     void* display_ = nullptr;            // Display* of the private X connection
     QSocketNotifier* notifier_ = nullptr;
     int keycode_ = 0;

@@ -5,20 +5,22 @@
 # close sequence storing the position and the viewing report that the next start sends, and a
 # new user's first start adding the course from the empty library ("Add Course...").
 #   demo_e2e.sh BUILD_DIR SOURCE_DIR
-# Needs DISPLAY (Xvfb without a window manager: the window sits at 0,0) and PULSE_SERVER with
-# the null sink "vsink", both started by scripts/test.sh. Screenshots go to
-# BUILD_DIR/e2e-artifacts.
+# Needs DISPLAY (Xvfb without a window manager: the window sits at 0,0), PULSE_SERVER with the
+# null sink "vsink" and a session bus (the player's position is read through MPRIS), all started
+# by scripts/test.sh. Waits are on what the player shows or reports, with deadlines.
+# Screenshots go to BUILD_DIR/e2e-artifacts.
 set -euo pipefail
 BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
 TOOL=$BUILD/tools/lumbo-course
 PLAYER=$BUILD/lumboplayer
 ART=$BUILD/e2e-artifacts
 DEMO=$BUILD/demo
-for need in xdotool import compare parecord sox; do
+for need in xdotool import compare parecord sox playerctl; do
   command -v $need >/dev/null || { echo "missing $need"; exit 1; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set (run through scripts/test.sh)"; exit 1; }
 [ -n "${PULSE_SERVER:-}" ] || { echo "PULSE_SERVER is not set (run through scripts/test.sh)"; exit 1; }
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "no session bus (run through scripts/test.sh)"; exit 1; }
 rm -rf "$ART"; mkdir -p "$ART"
 WORK=$(mktemp -d /tmp/lumbo-e2e.XXXXXX)
 export XDG_DATA_HOME=$WORK/data
@@ -104,17 +106,17 @@ click 700 110; sleep 2
 click 650 98; sleep 1
 shot 04-outline
 
-# The control bar's time label is not readable from outside; the stream of "Playing" seconds
-# is, through the position the player keeps: it reaches the database only at stop, so the
-# wait here is on wall time measured from the first request.
-watched_enough() { [ $(( $(date +%s) - PLAY_START )) -ge 9 ]; }
+# How far the open lesson has played, in whole seconds, as the player tells the desktop's media
+# service (MPRIS Position); empty while the player is not on the bus.
+position() { playerctl -p lumboplayer position 2>/dev/null | cut -d. -f1; }
+# position_at_least N: the lesson has played to second N.
+position_at_least() { local p; p=$(position); [ -n "$p" ] && [ "$p" -ge "$1" ]; }
 step "play the first video lesson while it streams"
 parecord --latency-msec=20 -d vsink.monitor --rate=48000 --channels=2 --file-format=wav "$WORK/sound.wav" &
 REC=$!
 click 650 181
 wait_for 20 grep -q '0000000001.vexa' "$WORK/requests.log" || fail "the lesson was not requested from a download server"
-PLAY_START=$(date +%s)
-sleep 4
+wait_for 30 position_at_least 2 || fail "the lesson did not start playing"
 # The player screen's part of the window (the sidebar is the right 350 px).
 crop() { import -window "$WIN" "$WORK/$1.full.png"; convert "$WORK/$1.full.png" -crop 540x450+5+5 +repage "$WORK/$1.crop.png"; }
 shot 05-playing-a; crop 05-playing-a
@@ -131,7 +133,7 @@ echo "picture mean $mean, moving pixels $diff, sound RMS $rms"
 
 step "keyboard: seek forward, speed up (warning shows), volume"
 # Watch well over 5 s before the jump, so the jump closes an interval that counts.
-wait_for 20 watched_enough || fail "playback did not advance"
+wait_for 60 position_at_least 9 || fail "playback did not advance"
 xdotool key Right; sleep 1
 xdotool key bracketright; sleep 1
 shot 06-speed-warning
@@ -159,7 +161,10 @@ wait_for 15 reports_are 1 || fail "stopping the lesson did not send one viewing 
 
 step "close during playback: position and viewing report stored, not sent"
 click 650 181
-sleep 10                       # resumes at the stored second; more than 5 s must play to count
+# It resumes at the stored second; more than 5 s must play for the interval to count.
+wait_for 30 position_at_least 1 || fail "the lesson did not start again"
+resumed=$(position)
+wait_for 60 position_at_least $((resumed + 7)) || fail "the resumed lesson did not advance"
 stop_player_by_close_button
 pos=$(sql "select num from metas where hex(id)='6C756D626F64650000000001'")
 [ -n "$pos" ] && [ "$pos" -ge 3 ] || fail "stored position is '$pos'"
