@@ -5,6 +5,7 @@
 #include "media/byte_source.h"
 #include "media/container.h"
 #include "media/downloader.h"
+#include "media/frame_stats.h"
 #include "media/player.h"
 #include "media/post_call.h"
 #include "media/video_pipeline.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 extern "C" {
@@ -65,6 +67,7 @@ struct DecoderItemRun {
     ff::Frame videoFrame{av_frame_alloc()};
     ItemSettings settings;
     double frameCounter = 0.0;
+    int64_t lastPicturePts = AV_NOPTS_VALUE;  // µs, of the last decoded picture
     int lastSecond = -1;
     bool afterSeek = false;
 
@@ -76,6 +79,8 @@ struct DecoderItemRun {
     void CarryOutSeek();
     void EndOfMedia();
     ErrorTriple ReadFailure(int rc, int fallbackCode);
+    // The drop rule for the decoded picture in videoFrame, then the graph and the play queue.
+    ErrorTriple KeepAndQueuePicture(Player& player);
     void Cleanup();
 };
 
@@ -85,12 +90,10 @@ Decoder::Decoder(QObject* parent) : QThread(parent)
     qRegisterMetaType<MediaItem>("MediaItem");
     RegisterVideoFrameType();
 
-    player_ = std::make_unique<Player>(&stop_);
+    player_ = std::make_unique<Player>();
     // The Player emits on its own thread; forwarding directly keeps Paint off the Decoder's busy
     // event loop (receivers connect to the Decoder queued).
     connect(player_.get(), &Player::Paint, this, &Decoder::Paint, Qt::DirectConnection);
-    connect(player_.get(), &Player::OutputFailed, this,
-            [this](int state) { Q_EMIT Error(4, state, QString()); }, Qt::DirectConnection);
 
     downloader_ = std::make_unique<Downloader>();
     downloader_->SetChunkCallback([this] { UpdateDownloadedSecond(); });
@@ -132,6 +135,7 @@ void Decoder::Start(const MediaItem& item)
     }
     const QString folder = folder_;
     const QString base = downloadBase_;
+    framestats::Asked("start");
     PostCall(this, [this, item, startSecond, folder, base, texts] {
         Run(item, startSecond, folder, base, texts);
         --pendingStarts_;
@@ -182,6 +186,7 @@ void Decoder::Seek(int second, int mode)
         player_->Clear();
         seekMode_ = mode;
         seekPending_ = true;
+        framestats::Asked("seek");
     }
 }
 
@@ -348,6 +353,7 @@ void DecoderItemRun::CarryOutSeek()
     }
     audio.FlushDecoder();
     frameCounter = 0.0;
+    lastPicturePts = AV_NOPTS_VALUE;
     d.seekPending_ = false;
     afterSeek = true;
 }
@@ -372,6 +378,9 @@ ErrorTriple DecoderItemRun::Loop()
 {
     Player& player = *d.player_;
     while (!d.stop_) {
+        // The sound output failed: the Player stopped itself, the item ends here.
+        if (const int state = player.OutputError())
+            return {4, state, {}};
         if (d.seekPending_)
             CarryOutSeek();
 
@@ -420,16 +429,38 @@ ErrorTriple DecoderItemRun::Loop()
         } else if (packet->stream_index == 1 && video.isOpen()) {
             if (!video.Decode(packet.get(), videoFrame.get()))
                 continue;
-            const double n = frameCounter;
-            frameCounter = n + 1;
-            if (!KeepVideoFrame(n, d.speed_, player.Length(), player.isFlushing()))
-                continue;
-            const ErrorTriple e = video.FilterAndQueue(videoFrame.get(), player);
+            const ErrorTriple e = KeepAndQueuePicture(player);
             if (e.isError())
                 return e;
         }
     }
     return {};
+}
+
+ErrorTriple DecoderItemRun::KeepAndQueuePicture(Player& player)
+{
+    AVFrame* frame = videoFrame.get();
+    // Frames carry their media time in µs; the container leaves the duration out, so the
+    // distance from the previous picture stands in for it.
+    if (frame->pts == AV_NOPTS_VALUE)
+        frame->pts = frame->best_effort_timestamp;
+    if (frame->pkt_duration <= 0 && lastPicturePts != AV_NOPTS_VALUE && frame->pts > lastPicturePts
+        && frame->pts - lastPicturePts < 1000000)
+        frame->pkt_duration = frame->pts - lastPicturePts;
+    lastPicturePts = frame->pts;
+
+    const double n = frameCounter;
+    frameCounter = n + 1;
+    const double speed = d.speed_;
+    const bool flushing = player.isFlushing();
+    const bool late = VideoFrameLate(frame->pts, frame->pkt_duration, player.ClockUs());
+    if (!KeepVideoFrame(n, speed, late, flushing)) {
+        // Dropped before it is scaled: a late picture costs only its decoding.
+        if (late && std::fmod(n + 1, speed) < 1.0)
+            framestats::Add(framestats::kDroppedBeforeScale);
+        return {};
+    }
+    return video.FilterAndQueue(frame, player);
 }
 
 void DecoderItemRun::Cleanup()

@@ -9,6 +9,9 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 }
 
+#include <QThread>
+
+#include <algorithm>
 #include <cmath>
 
 QString ScaleFlags(int vquality)
@@ -34,19 +37,34 @@ QString VideoInArgs(int width, int height, int pixelFormat, AVRational sar, AVRa
 
 QString ScaleArgs(int width, int height, int vquality)
 {
-    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
+    // Even sizes: libswscale takes a much slower path for an odd output width.
+    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:force_divisible_by=2:flags=%3")
         .arg(width)
         .arg(height)
         .arg(ScaleFlags(vquality));
 }
 
-bool KeepVideoFrame(double n, double speed, int queued, bool flushing)
+bool KeepVideoFrame(double n, double speed, bool late, bool flushing)
 {
     if (n == 0 || flushing)
         return true;
     if (std::fmod(n + 1, speed) >= 1.0)
         return false;
-    return queued >= 4;
+    return !late;
+}
+
+bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs)
+{
+    if (clockUs == kNoClock || pts == AV_NOPTS_VALUE)
+        return false;
+    const int64_t shownFor = durationUs > 0 ? durationUs : kDefaultFrameUs;
+    // Late once the next picture is due: showing this one now would only delay that one.
+    return pts + shownFor <= clockUs;
+}
+
+int PainterSliceThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
 void VideoPipeline::Reset()
@@ -98,7 +116,7 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
     if (!graph_)
         return {614, 0, {}};
     graph_->thread_type = AVFILTER_THREAD_SLICE;
-    graph_->nb_threads = gpu ? 1 : 4;
+    graph_->nb_threads = gpu ? 1 : PainterSliceThreads();
 
     in_ = Create(graph_.get(), "buffer", "vin");
     if (!in_)

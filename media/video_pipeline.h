@@ -1,5 +1,6 @@
 // VideoPipeline — the video path of one item: H.264 decoder and the video filter graph.
-//   painter surface (`vgpu` off): "vin" → "vscale" → "vformat" (rgb32) → "vout", 4 slice threads
+//   painter surface (`vgpu` off): "vin" → "vscale" → "vformat" (rgb32) → "vout", one slice
+//                                 thread per core, at most 4
 //   OpenGL surface (`vgpu` on):   "vin" → "vout", 1 thread, frames keep the decoder's format
 //
 // Thread: the Decoder thread only. The argument helpers and the drop rule are pure.
@@ -10,6 +11,7 @@
 
 #include <QString>
 
+#include "media/audio_clock.h"
 #include "media/ff_ptr.h"
 #include "store/error.h"
 
@@ -20,14 +22,26 @@ class Player;
 QString ScaleFlags(int vquality);
 // "width=…:height=…:pix_fmt=…:sar=…/…:time_base=…/…"
 QString VideoInArgs(int width, int height, int pixelFormat, AVRational sar, AVRational timeBase);
-// "w=…:h=…:force_original_aspect_ratio=decrease:flags=…"
+// "w=…:h=…:force_original_aspect_ratio=decrease:force_divisible_by=2:flags=…": the picture
+// fits the surface, keeps its aspect ratio and has an even width and height.
 QString ScaleArgs(int width, int height, int vquality);
 
-// The frame-dropping rule. n: frames decoded before this one since the open or the last seek;
-// speed: playback speed; queued: frames in the play queue; flushing: the Player drops audio
-// after a seek. The first frame and every frame while flushing are kept; otherwise a frame is
-// dropped when fmod(n + 1, speed) >= 1 or when fewer than 4 frames are queued.
-bool KeepVideoFrame(double n, double speed, int queued, bool flushing);
+// Slice threads of the painter graph: the machine's cores, at most 4.
+int PainterSliceThreads();
+
+// How long a picture stays up when its frame carries no duration (µs).
+constexpr int64_t kDefaultFrameUs = 40000;
+
+// Whether a decoded picture is already late on the playback clock: the picture after it is due
+// (pts + durationUs <= clockUs). Never late while there is no clock (kNoClock: before the first
+// sound after an open or a seek). All times in media microseconds.
+bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs);
+
+// The frame-dropping rule, decided before a frame is scaled. n: frames decoded before this one
+// since the open or the last seek; speed: playback speed; late: VideoFrameLate; flushing: the
+// Player waits for the first picture after a seek. The first frame and every frame while
+// flushing are kept; otherwise a frame is dropped when fmod(n + 1, speed) >= 1 or when it is late.
+bool KeepVideoFrame(double n, double speed, bool late, bool flushing);
 
 class VideoPipeline {
 public:
