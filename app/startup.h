@@ -16,7 +16,8 @@ class Settings;
 void RaiseMainThreadPriority();
 
 // Toolkit options that must be set before the application object exists: high-DPI scaling,
-// scale factors rounded to whole numbers, desktop OpenGL for every surface.
+// scale factors rounded to whole numbers, desktop OpenGL for every surface, and windows without
+// OpenGL until the OpenGL video surface is made (see WMain).
 void SetToolkitOptions();
 
 // Adds ":/font/fn.ttf", ":/font/fb.ttf" and ":/font/ft.ttf" in that order; returns how many
