@@ -28,6 +28,12 @@ void AudioClock::Observe(int64_t consumed, int64_t written, Time now)
 {
     if (consumed > written)
         consumed = written;
+    const bool drained = consumed >= written;
+    if (measured_ && consumed == consumed_ && !drained && !drained_) {
+        written_ = written;  // no new step: the measure says nothing about now
+        return;
+    }
+    consumed_ = consumed;
     if (!measured_) {
         measured_ = true;
         anchor_ = double(consumed);
@@ -46,7 +52,7 @@ void AudioClock::Observe(int64_t consumed, int64_t written, Time now)
     }
     anchorTime_ = now;
     written_ = written;
-    drained_ = consumed >= written;
+    drained_ = drained;
     while (marks_.size() > 1 && double(marks_.front().offset + marks_.front().bytes) <= anchor_)
         marks_.pop_front();
 }
@@ -63,6 +69,11 @@ int64_t AudioClock::MediaAtOffset(double offset) const
     }
     const Mark& last = marks_.back();
     return last.mediaUs + int64_t((offset - double(last.offset)) * double(last.durationUs) / double(last.bytes));
+}
+
+bool AudioClock::AtEnd(Time now) const
+{
+    return measured_ && !drained_ && RunningOffset(now) >= double(written_);
 }
 
 int64_t AudioClock::MediaAt(Time now) const

@@ -6,11 +6,12 @@
 // seconds of media). The device's consumption (bytes written minus bytes it still buffers) then
 // maps to media time.
 //
-// That measure moves in the device's transfer steps (a period at a time), so the clock runs on
-// the steady clock between measures and is pulled a little towards each new one; a difference
-// beyond kSnapUs (a resume, a stall) is taken at once. It never runs past the bytes written,
-// except once the device has played everything it was given: then it runs on at the last
-// frame's pace, so pictures after the last sound (end of media, a starved decoder) still come.
+// That measure moves in the device's transfer steps (PulseAudio: 60 ms at a time), so the clock
+// runs on the steady clock and is pulled an eighth of the way towards each new step; between
+// steps the measure is stale and is not used. A difference beyond kSnapUs is taken at once. It
+// never runs past the bytes written, except once the device has played everything it was
+// given: then it runs on at the last frame's pace, so pictures after the last sound (end of
+// media, a starved decoder) still come, and new sound takes it back to what is heard.
 //
 // Single thread (the Player's); no locking. Byte offsets count from the device's start.
 // Media times in microseconds; kNoClock before any mark exists.
@@ -26,7 +27,7 @@ class AudioClock {
 public:
     using Time = std::chrono::steady_clock::time_point;
     // Measures further than this from the running clock are taken as they are (µs of sound).
-    static constexpr int64_t kSnapUs = 60000;
+    static constexpr int64_t kSnapUs = 200000;
 
     // byteRate: bytes the device consumes per second at its format (> 0).
     explicit AudioClock(int64_t byteRate);
@@ -41,6 +42,9 @@ public:
     void Observe(int64_t consumed, int64_t written, Time now);
     // Media time heard at now; kNoClock while there is no mark or no measure yet.
     int64_t MediaAt(Time now) const;
+    // Whether the clock stands at the end of the sound written (it moves again only when the
+    // device takes more).
+    bool AtEnd(Time now) const;
     // Media microseconds per microsecond of sound at the newest mark (the speed); 1 without one.
     double Pace() const;
 
@@ -57,5 +61,6 @@ private:
     double anchor_ = 0;   // stream offset the clock stood at, at anchorTime_
     Time anchorTime_{};
     int64_t written_ = 0;
+    int64_t consumed_ = -1;  // the last measure
     bool drained_ = false;  // the device played all it was given at the last measure
 };

@@ -2,6 +2,7 @@
 #include "media/player.h"
 
 #include "media/frame_stats.h"
+#include "media/video_pipeline.h"
 
 #include <QAudioOutput>
 
@@ -86,6 +87,10 @@ struct PlayerRun {
     AudioClock clock;
     int64_t written = 0;         // bytes handed to the device in this run
     bool pictureShown = false;   // since the start or the last seek
+    Clock::time_point lastShown;
+
+    // Pictures are handed on at least this far apart, so the screen paints each one.
+    static constexpr std::chrono::milliseconds kMinGap{12};
 
     explicit PlayerRun(Player& player)
         : p(player),
@@ -102,8 +107,8 @@ struct PlayerRun {
     void Flush(std::unique_lock<std::mutex>& locker);
     AVFrame* PopSound();
     int Fill(int room);
-    int64_t ShowDue(Clock::time_point now);
-    void Sleep(Clock::time_point now, int room, int64_t clockUs);
+    int64_t ShowDue(Clock::time_point now, Clock::time_point* next);
+    void Sleep(Clock::time_point now, int room, Clock::time_point picture);
 };
 
 Player::Player(QObject* parent) : QThread(parent)
@@ -322,9 +327,13 @@ int PlayerRun::Fill(int room)
     return room;
 }
 
-// Shows (or drops, when late) the pictures that are due; returns the clock used.
-int64_t PlayerRun::ShowDue(Clock::time_point now)
+// Shows the pictures that are due, at most one per kMinGap so that the screen can paint each
+// (a late wake then catches up over the next pictures instead of showing two at once), and
+// drops a picture that is more than one picture behind. Returns the clock used; *next is when
+// the next picture may be shown (time_point::max() when that depends on the sound).
+int64_t PlayerRun::ShowDue(Clock::time_point now, Clock::time_point* next)
 {
+    *next = Clock::time_point::max();
     const int64_t clockUs = clock.MediaAt(now);
     for (;;) {
         AVFrame* picture = nullptr;
@@ -335,9 +344,23 @@ int64_t PlayerRun::ShowDue(Clock::time_point now)
             if (p.pictures_.empty() || p.flushing_ || !p.running_)
                 return clockUs;
             AVFrame* head = p.pictures_.front();
-            if (pictureShown && (clockUs == kNoClock || head->pts > clockUs))
-                return clockUs;
-            late = pictureShown && p.pictures_.size() > 1 && p.pictures_[1]->pts <= clockUs;
+            if (pictureShown) {
+                if (clockUs == kNoClock)
+                    return clockUs;
+                if (head->pts > clockUs) {
+                    if (!clock.AtEnd(now)) {
+                        const double pace = std::max(clock.Pace(), 0.01);
+                        *next = std::max(now + std::chrono::microseconds(int64_t(double(head->pts - clockUs) / pace)),
+                                         lastShown + kMinGap);
+                    }
+                    return clockUs;
+                }
+                late = p.pictures_.size() > 1 && VideoFrameLate(head->pts, head->pkt_duration, clockUs);
+                if (!late && now < lastShown + kMinGap) {
+                    *next = lastShown + kMinGap;
+                    return clockUs;
+                }
+            }
             p.pictures_.pop_front();
             p.queuedBytes_ -= FrameBytes(head);
             p.notFull_.notify_all();
@@ -349,6 +372,7 @@ int64_t PlayerRun::ShowDue(Clock::time_point now)
             continue;
         }
         pictureShown = true;
+        lastShown = now;
         framestats::Add(framestats::kShown);
         Q_EMIT p.Paint(AdoptVideoFrame(picture));
     }
@@ -382,28 +406,24 @@ void PlayerRun::Flush(std::unique_lock<std::mutex>& locker)
         fifo.Clear();
         clock.Reset();
         pictureShown = true;
+        lastShown = Clock::now();
         framestats::Add(framestats::kShown);
         Q_EMIT p.Paint(AdoptVideoFrame(picture));
     }
 }
 
-// Sleeps until the device has room for half its buffer, the next picture is due, or (when
-// nothing is queued) a frame arrives; a seek, a pause or a stop wakes it at once.
-void PlayerRun::Sleep(Clock::time_point now, int room, int64_t clockUs)
+// Sleeps until the device has room for half its buffer, the next picture may be shown, or (when
+// no sound is queued) a frame arrives; a seek, a pause or a stop wakes it at once.
+void PlayerRun::Sleep(Clock::time_point now, int room, Clock::time_point picture)
 {
     std::unique_lock<std::mutex> locker(p.mutex_);
     if (!p.running_ || p.flushing_ || !p.playing_)
         return;
     const bool sound = fifo.size() >= size_t(period) || !p.sound_.empty();
-    auto deadline = now + std::chrono::milliseconds(250);
+    auto deadline = std::min(now + std::chrono::milliseconds(250), picture);
     if (sound) {
         const int wanted = std::max(period, granted / 2);
         const int64_t us = std::max<int64_t>(int64_t(wanted - room) * 1000000 / byteRate, 2000);
-        deadline = std::min(deadline, now + std::chrono::microseconds(us));
-    }
-    if (!p.pictures_.empty() && clockUs != kNoClock) {
-        const double pace = std::max(clock.Pace(), 0.01);
-        const int64_t us = std::max<int64_t>(int64_t(double(p.pictures_.front()->pts - clockUs) / pace), 1000);
         deadline = std::min(deadline, now + std::chrono::microseconds(us));
     }
     p.starving_ = !sound;
@@ -439,8 +459,9 @@ void PlayerRun::Run()
         const int room = Fill(free);
         const auto now = Clock::now();
         clock.Observe(consumed, written, now);
-        const int64_t clockUs = ShowDue(now);
-        Sleep(now, room, clockUs);
+        Clock::time_point next;
+        ShowDue(now, &next);
+        Sleep(now, room, next);
     }
     output.stop();
 }

@@ -58,8 +58,8 @@ bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs)
     if (clockUs == kNoClock || pts == AV_NOPTS_VALUE)
         return false;
     const int64_t shownFor = durationUs > 0 ? durationUs : kDefaultFrameUs;
-    // Late once the next picture is due: showing this one now would only delay that one.
-    return pts + shownFor <= clockUs;
+    // A picture one behind is still worth showing: the Player catches up over the next ones.
+    return pts + 2 * shownFor <= clockUs;
 }
 
 int PainterSliceThreads()
@@ -69,6 +69,7 @@ int PainterSliceThreads()
 
 void VideoPipeline::Reset()
 {
+    times_.clear();
     in_ = out_ = nullptr;
     graph_.reset();
     codec_.reset();
@@ -165,8 +166,21 @@ bool VideoPipeline::Decode(const AVPacket* packet, AVFrame* frame)
 {
     if (avcodec_send_packet(codec_.get(), packet) < 0)
         return false;
+    // Packet times are the sound time at the packet's place in the file, in decode order. The
+    // decoder hands pictures out in presentation order, each with the time of the packet it
+    // came from; giving them the packet times in file order instead keeps them rising when the
+    // stream reorders pictures (B-frames).
+    times_.push_back(packet->pts);
     av_frame_unref(frame);
-    return avcodec_receive_frame(codec_.get(), frame) >= 0;
+    if (avcodec_receive_frame(codec_.get(), frame) < 0)
+        return false;
+    frame->pts = times_.front();
+    times_.pop_front();
+    // What is left are the pictures the decoder holds back; more means packets that gave no
+    // picture (damaged ones), whose times must not shift the later pictures'.
+    while (times_.size() > size_t(std::max(codec_->has_b_frames, 0)))
+        times_.pop_front();
+    return true;
 }
 
 ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
@@ -207,4 +221,5 @@ void VideoPipeline::FlushDecoder()
 {
     if (codec_)
         avcodec_flush_buffers(codec_.get());
+    times_.clear();
 }

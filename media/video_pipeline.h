@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <deque>
+
 #include "media/audio_clock.h"
 #include "media/ff_ptr.h"
 #include "store/error.h"
@@ -32,9 +34,10 @@ int PainterSliceThreads();
 // How long a picture stays up when its frame carries no duration (µs).
 constexpr int64_t kDefaultFrameUs = 40000;
 
-// Whether a decoded picture is already late on the playback clock: the picture after it is due
-// (pts + durationUs <= clockUs). Never late while there is no clock (kNoClock: before the first
-// sound after an open or a seek). All times in media microseconds.
+// Whether a picture is late on the playback clock: more than one picture behind, i.e. the
+// picture after its successor is due (pts + 2 × durationUs <= clockUs). Never late while there
+// is no clock (kNoClock: before the first sound after an open or a seek). All times in media
+// microseconds.
 bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs);
 
 // The frame-dropping rule, decided before a frame is scaled. n: frames decoded before this one
@@ -48,7 +51,8 @@ public:
     // width/height: the surface size (0 keeps the picture size); gpu: the `vgpu` setting.
     ErrorTriple Setup(const ContainerStream& stream, bool gpu, int width, int height, int vquality);
 
-    // Sends packet and receives one frame into frame; false when either failed.
+    // Sends packet and receives one frame into frame; false when either failed. The frame's
+    // pts is the time of the oldest packet not yet matched with a picture (µs, rising).
     bool Decode(const AVPacket* packet, AVFrame* frame);
     // Feeds frame to the graph; the frame it delivers (if any) is stored in *out (replacing
     // what it held; null when none). 713 (detail 1) when the graph refuses the frame.
@@ -71,6 +75,7 @@ public:
 private:
     ff::Graph graph_;
     ff::Codec codec_;
+    std::deque<int64_t> times_;  // times of packets sent, not yet given to a picture
     AVFilterContext* in_ = nullptr;   // owned by graph_
     AVFilterContext* out_ = nullptr;  // owned by graph_
     AVRational timeBase_{1, 1000000};

@@ -54,17 +54,20 @@ TEST(AudioClock, NeverRunsPastTheSoundWrittenUntilTheDeviceRanDry)
     EXPECT_EQ(clock.MediaAt(At(200000)), 21333);
 }
 
-TEST(AudioClock, SmallDisagreementsArePulledInLargeOnesTakenAtOnce)
+TEST(AudioClock, StepsArePulledInStaleMeasuresIgnoredLargeJumpsTakenAtOnce)
 {
     AudioClock clock(kRate);
     clock.Append(0, 100 * kFrame, 0, 2133333);
     clock.Observe(0, 100 * kFrame, t0);
-    // 8 ms ahead of the running clock (one device step): moved by an eighth of it.
+    // A device step 8 ms ahead of the running clock: moved by an eighth of it.
     clock.Observe(192000 / 100 * 2 + 1536, 100 * kFrame, At(20000));
     EXPECT_NEAR(double(clock.MediaAt(At(20000))), 21000, 2);
-    // 100 ms away (a stall, a resume): taken as it is.
-    clock.Observe(192000 / 10 * 3, 100 * kFrame, At(40000));
-    EXPECT_NEAR(double(clock.MediaAt(At(40000))), 300000, 2);
+    // The same measure again says nothing about now: the clock runs on.
+    clock.Observe(192000 / 100 * 2 + 1536, 100 * kFrame, At(40000));
+    EXPECT_NEAR(double(clock.MediaAt(At(40000))), 41000, 2);
+    // Far away (a stall, a resume): taken as it is.
+    clock.Observe(192000 / 10 * 4, 100 * kFrame, At(60000));
+    EXPECT_NEAR(double(clock.MediaAt(At(60000))), 400000, 2);
 }
 
 TEST(AudioClock, AfterAResetHoldsUntilTheNewSoundIsHeard)

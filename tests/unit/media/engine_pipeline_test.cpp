@@ -125,7 +125,7 @@ TEST(EngineFrameDropping, KeepsAndDropsBySpeedAndLateness)
     EXPECT_TRUE(KeepVideoFrame(0, 1.0, true, false));   // the first frame always
 }
 
-TEST(EngineFrameDropping, APictureIsLateOnceTheNextOneIsDue)
+TEST(EngineFrameDropping, APictureIsLateWhenMoreThanOnePictureBehind)
 {
     struct Case {
         int64_t pts, duration, clock;
@@ -135,9 +135,10 @@ TEST(EngineFrameDropping, APictureIsLateOnceTheNextOneIsDue)
         {1000000, 33333, kNoClock, false},  // no sound heard yet after an open or a seek
         {1000000, 33333, 990000, false},    // early
         {1000000, 33333, 1020000, false},   // due now
-        {1000000, 33333, 1033333, true},    // its successor is due
-        {1000000, 0, 1039000, false},       // no duration: 40 ms assumed
-        {1000000, 0, 1040000, true},
+        {1000000, 33333, 1050000, false},   // its successor is due: one behind, still shown
+        {1000000, 33333, 1066666, true},    // the one after that is due too
+        {1000000, 0, 1079000, false},       // no duration: 40 ms assumed
+        {1000000, 0, 1080000, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VideoFrameLate(c.pts, c.duration, c.clock), c.late) << c.pts << " " << c.clock;
