@@ -67,7 +67,6 @@ struct DecoderItemRun {
     ff::Frame videoFrame{av_frame_alloc()};
     ItemSettings settings;
     double frameCounter = 0.0;
-    int64_t lastPicturePts = AV_NOPTS_VALUE;  // µs, of the last decoded picture
     int lastSecond = -1;
     bool afterSeek = false;
 
@@ -353,7 +352,6 @@ void DecoderItemRun::CarryOutSeek()
     }
     audio.FlushDecoder();
     frameCounter = 0.0;
-    lastPicturePts = AV_NOPTS_VALUE;
     d.seekPending_ = false;
     afterSeek = true;
 }
@@ -440,15 +438,6 @@ ErrorTriple DecoderItemRun::Loop()
 ErrorTriple DecoderItemRun::KeepAndQueuePicture(Player& player)
 {
     AVFrame* frame = videoFrame.get();
-    // Frames carry their media time in µs; the container leaves the duration out, so the
-    // distance from the previous picture stands in for it.
-    if (frame->pts == AV_NOPTS_VALUE)
-        frame->pts = frame->best_effort_timestamp;
-    if (frame->pkt_duration <= 0 && lastPicturePts != AV_NOPTS_VALUE && frame->pts > lastPicturePts
-        && frame->pts - lastPicturePts < 1000000)
-        frame->pkt_duration = frame->pts - lastPicturePts;
-    lastPicturePts = frame->pts;
-
     const double n = frameCounter;
     frameCounter = n + 1;
     const double speed = d.speed_;

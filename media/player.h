@@ -51,7 +51,7 @@ struct PlayerRun;
 class Player : public QThread {
     Q_OBJECT
 public:
-    static constexpr int64_t kAheadUs = 300000;
+    static constexpr int64_t kAheadUs = 200000;
     static constexpr int64_t kMinAheadUs = 100000;
     static constexpr int64_t kMaxBytes = int64_t(32) << 20;
 

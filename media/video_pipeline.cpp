@@ -70,6 +70,8 @@ int PainterSliceThreads()
 void VideoPipeline::Reset()
 {
     times_.clear();
+    nextUs_ = -1;
+    intervalUs_ = 0;
     in_ = out_ = nullptr;
     graph_.reset();
     codec_.reset();
@@ -96,6 +98,8 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
     Reset();
     gpu_ = gpu;
     timeBase_ = stream.timeBase;
+    if (stream.frameRate.num > 0 && stream.frameRate.den > 0)
+        intervalUs_ = 1e6 * stream.frameRate.den / stream.frameRate.num;
 
     const AVCodec* decoder = avcodec_find_decoder(stream.parameters->codec_id);
     if (!decoder)
@@ -180,6 +184,23 @@ bool VideoPipeline::Decode(const AVPacket* packet, AVFrame* frame)
     // picture (damaged ones), whose times must not shift the later pictures'.
     while (times_.size() > size_t(std::max(codec_->has_b_frames, 0)))
         times_.pop_front();
+    // The packet times sit on the sound packets' grid (21 ms for AAC at 48 kHz), so pictures
+    // of a steady stream would come 21 and 43 ms apart, several sometimes at one time. They go
+    // at the stream's own rate instead, pulled an eighth of the way towards the file's times
+    // (so they stay rising, between half and one and a half pictures apart); a jump of more
+    // than four pictures (a gap in the stream) is taken as it is.
+    if (intervalUs_ > 0) {
+        const double fileUs = double(frame->pts);
+        double us = fileUs;
+        if (nextUs_ >= 0) {
+            const double error = fileUs - nextUs_;
+            if (error <= 4 * intervalUs_)
+                us = nextUs_ + std::max(error, -4 * intervalUs_) / 8;
+        }
+        frame->pts = int64_t(std::llround(us));
+        nextUs_ = us + intervalUs_;
+        frame->pkt_duration = int64_t(std::llround(intervalUs_));
+    }
     return true;
 }
 
@@ -222,4 +243,5 @@ void VideoPipeline::FlushDecoder()
     if (codec_)
         avcodec_flush_buffers(codec_.get());
     times_.clear();
+    nextUs_ = -1;
 }

@@ -52,7 +52,9 @@ public:
     ErrorTriple Setup(const ContainerStream& stream, bool gpu, int width, int height, int vquality);
 
     // Sends packet and receives one frame into frame; false when either failed. The frame's
-    // pts is the time of the oldest packet not yet matched with a picture (µs, rising).
+    // pts is the time of the oldest packet not yet matched with a picture, evened out to the
+    // stream's frame rate (µs, rising, within half a picture per picture of that rate);
+    // pkt_duration is one frame at that rate.
     bool Decode(const AVPacket* packet, AVFrame* frame);
     // Feeds frame to the graph; the frame it delivers (if any) is stored in *out (replacing
     // what it held; null when none). 713 (detail 1) when the graph refuses the frame.
@@ -76,6 +78,8 @@ private:
     ff::Graph graph_;
     ff::Codec codec_;
     std::deque<int64_t> times_;  // times of packets sent, not yet given to a picture
+    double intervalUs_ = 0;      // one frame at the stream's rate; 0 when unknown
+    double nextUs_ = -1;         // when the next picture falls at that rate; -1 after a flush
     AVFilterContext* in_ = nullptr;   // owned by graph_
     AVFilterContext* out_ = nullptr;  // owned by graph_
     AVRational timeBase_{1, 1000000};

@@ -276,6 +276,37 @@ TEST(EngineVideoPipeline, PicturesHaveEvenSizesOnOddSurfaces)
     }
 }
 
+TEST(EngineVideoPipeline, PictureTimesRiseWhenTheStreamReordersPictures)
+{
+    // B-frames: the decoder hands pictures out in another order than the packets came in, and
+    // the container's packet times are the sound time at each packet's place in the file.
+    const QString path = EngineCachedLesson(
+        QStringLiteral("bframes.vexa"), QStringLiteral("bframes.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=320x180:rate=30:duration=3"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=3"),
+         QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-bf"), QStringLiteral("3"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")},
+        EnginePack);
+    ASSERT_FALSE(path.isEmpty());
+    PackedLesson lesson(path);
+    ASSERT_TRUE(lesson.ok());
+    VideoPipeline video;
+    ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), false, 320, 180, 1).isError());
+    ff::Packet packet(av_packet_alloc());
+    ff::Frame frame(av_frame_alloc());
+    std::vector<int64_t> times;
+    while (lesson.reader().ReadPacket(packet.get()) == 0) {
+        if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get()))
+            times.push_back(frame->pts);
+        av_packet_unref(packet.get());
+    }
+    ASSERT_GT(times.size(), 60u);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end()) << "two pictures at one time";
+}
+
 TEST(EngineVideoPipeline, GpuGraphPassesTheDecoderFormat)
 {
     const QString path = EngineVideoLesson();
