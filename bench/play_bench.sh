@@ -11,9 +11,9 @@
 #            LUMBO_FRAME_STATS; mpv: 1 - its dropped frames / frames played)
 #   first    ms from start to the first picture (ours: the lesson's start to its first painted
 #            picture, file on disk; mpv: from launch, its log's "first video frame" line)
-#   seek     ms from a jump to second 40 (the nearest seek point) to the first new picture
-#            (ours: a click on the seek bar, its "seek" to "picture" lines; mpv: its log's seek
-#            command to the next "first video frame" line)
+#   seek     ms from a jump (to the nearest seek point of seconds 40, 15, 50, 25, 35) to the
+#            first new picture, median of all jumps (ours: a click on the seek bar, its "seek"
+#            to "picture" lines; mpv: its log's seek command to the next "first video frame")
 # and OUT_DIR/play_conditions.txt: the display, the rectangle each player drew, mpv's painting
 # path, and the load average around every run (CPU figures taken while other work runs are
 # noisy; the runs alternate so both players see the same load).
@@ -115,12 +115,18 @@ window_of() {  # the player's visible top-level window at least $1 px wide
   return 1
 }
 click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
-# ms between the first line starting with $2 and the next line starting with $3 in file $1
-# (lines "<event> <ns>").
+# ms from each line starting with $2 to the next line starting with $3 in file $1 (lines
+# "<event> <ns>"), one per line.
 span_ms() {
-  awk -v a="$2" -v b="$3" '$1 == a && !t {t = $2} $1 == b && t && !d {d = ($2 - t) / 1e6} END {if (d) printf "%.1f\n", d}' "$1"
+  awk -v a="$2" -v b="$3" '$1 == a {t = $2} $1 == b && t {printf "%.1f\n", ($2 - t) / 1e6; t = 0}' "$1"
 }
-put() { [ -n "$2" ] && echo "$2" >> "$WORK/$1"; }  # put FIGURE VALUE: one run's figure
+SEEKS="40 15 50 25 35"  # seconds jumped to, after the steady part of each run
+put() {  # put FIGURE VALUE...: a run's figures (none when empty)
+  local f=$1 v; shift
+  for v in "$@"; do [ -n "$v" ] && echo "$v" >> "$WORK/$f"; done
+  [ -n "$*" ] && echo "  $f: $*" >> "$CONDITIONS"
+  true
+}
 lines_at_least() { [ "$(grep -c "$2" "$1" 2>/dev/null)" -ge "$3" ]; }  # FILE PATTERN COUNT
 
 # ours RES ROUND ID VEXA SECONDS WHO BINARY: one run of a build of our player.
@@ -151,12 +157,17 @@ ours() {
   echo "$who $res run $round: load after $(load)" >> "$CONDITIONS"
   put "$who$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"
   put "$who$res.rss" "$($PY -c "print($kb / 1024)")"
-  put "$who$res.first" "$(span_ms "$stats" start picture)"
-  # The seek bar (shown by moving the mouse) runs from x 11 to 538 at y 550: click second 40.
-  xdotool mousemove --window "$WIN" 300 300; sleep 0.2; xdotool mousemove --window "$WIN" 310 420; sleep 0.5
-  click $((11 + 527 * 40 / secs)) 550
-  wait_for 10 grep -q '^seek' "$stats" && wait_for 10 lines_at_least "$stats" '^picture' 2
-  put "$who$res.seek" "$(span_ms "$stats" seek picture)"
+  put "$who$res.first" $(span_ms "$stats" start picture)
+  # The seek bar (shown by moving the mouse) runs from x 11 to 538 at y 550.
+  local k=1 second
+  for second in $SEEKS; do
+    k=$((k + 1))
+    xdotool mousemove --window "$WIN" 300 300; sleep 0.2; xdotool mousemove --window "$WIN" 310 420; sleep 0.5
+    click $((11 + 527 * second / secs)) 550
+    wait_for 10 lines_at_least "$stats" '^picture' $k || break
+    sleep 1
+  done
+  put "$who$res.seek" $(span_ms "$stats" seek picture)
   stop_pid                                      # SIGTERM: the counts are written
   line=$(grep '^frames due' "$stats" | tail -1)
   due=$(echo "$line" | awk '{print $3}'); painted=$(echo "$line" | awk '{print $7}')
@@ -206,9 +217,14 @@ mpv_run() {
   put "mpv$res.rss" "$($PY -c "print($kb / 1024)")"
   put "mpv$res.painted" "$($PY -c "print(100 * ($n - $drops) / $n)")"
   put "mpv$res.first" "$(awk -F'[][]' '/first video frame after restart shown/ {printf "%.1f\n", $2 * 1000; exit}' "$log")"
-  ipc "$sock" '{"command": ["seek", 40, "absolute+keyframes"]}' > /dev/null
-  wait_for 10 lines_at_least "$log" 'first video frame after restart shown' 2
-  put "mpv$res.seek" "$(awk -F'[][]' '/Run command: seek,/ && !t {t = $2} /first video frame after restart shown/ && t && !d {d = ($2 - t) * 1000} END {if (d) printf "%.1f\n", d}' "$log")"
+  local k=1 second
+  for second in $SEEKS; do
+    k=$((k + 1))
+    ipc "$sock" "{\"command\": [\"seek\", $second, \"absolute+keyframes\"]}" > /dev/null
+    wait_for 10 lines_at_least "$log" 'first video frame after restart shown' $k || break
+    sleep 1
+  done
+  put "mpv$res.seek" $(awk -F'[][]' '/Run command: seek,/ {t = $2} /first video frame after restart shown/ && t {printf "%.1f\n", ($2 - t) * 1000; t = 0}' "$log")
   ipc "$sock" '{"command": ["quit"]}' > /dev/null
   wait "$PID" 2>/dev/null; PID=""
   echo "mpv $res run $round: frames $n dropped $drops; $(grep -o 'Video display: .*' "$log" | tail -1)" >> "$CONDITIONS"

@@ -94,9 +94,9 @@ rows = [
      text_number("play_720_mpv_first.txt"), "ms", "lower"),
     ("first picture 1080p: lesson start (ours), launch (mpv) (ms)", text_number("play_1080_ours_first.txt"),
      text_number("play_1080_mpv_first.txt"), "ms", "lower"),
-    ("seek to second 40 to new picture, 720p vs mpv (ms)", text_number("play_720_ours_seek.txt"),
+    ("seek to new picture, 720p vs mpv (ms)", text_number("play_720_ours_seek.txt"),
      text_number("play_720_mpv_seek.txt"), "ms", "lower"),
-    ("seek to second 40 to new picture, 1080p vs mpv (ms)", text_number("play_1080_ours_seek.txt"),
+    ("seek to new picture, 1080p vs mpv (ms)", text_number("play_1080_ours_seek.txt"),
      text_number("play_1080_mpv_seek.txt"), "ms", "lower"),
 ]
 

@@ -107,8 +107,8 @@ struct PlayerRun {
     void Flush(std::unique_lock<std::mutex>& locker);
     AVFrame* PopSound();
     int Fill(int room);
-    int64_t ShowDue(Clock::time_point now, Clock::time_point* next);
-    void Sleep(Clock::time_point now, int room, Clock::time_point picture);
+    void ShowDue(Clock::time_point now, Clock::time_point* next);
+    void Sleep(Clock::time_point now, int room, int64_t held, Clock::time_point picture);
 };
 
 Player::Player(QObject* parent) : QThread(parent)
@@ -231,6 +231,8 @@ void Player::SetPlaying(bool playing)
     playing_ = playing;
     if (playing)
         resume_.notify_all();
+    else
+        notEmpty_.notify_all();  // stop showing pictures now, not at the next wake
 }
 
 void Player::StartFlushing()
@@ -329,9 +331,9 @@ int PlayerRun::Fill(int room)
 
 // Shows the pictures that are due, at most one per kMinGap so that the screen can paint each
 // (a late wake then catches up over the next pictures instead of showing two at once), and
-// drops a picture that is more than one picture behind. Returns the clock used; *next is when
-// the next picture may be shown (time_point::max() when that depends on the sound).
-int64_t PlayerRun::ShowDue(Clock::time_point now, Clock::time_point* next)
+// drops a picture that is more than one picture behind. *next is when the next picture may be
+// shown (time_point::max() when that depends on the sound).
+void PlayerRun::ShowDue(Clock::time_point now, Clock::time_point* next)
 {
     *next = Clock::time_point::max();
     const int64_t clockUs = clock.MediaAt(now);
@@ -342,23 +344,23 @@ int64_t PlayerRun::ShowDue(Clock::time_point now, Clock::time_point* next)
             std::unique_lock<std::mutex> locker(p.mutex_);
             p.Publish(clockUs);
             if (p.pictures_.empty() || p.flushing_ || !p.running_)
-                return clockUs;
+                return;
             AVFrame* head = p.pictures_.front();
             if (pictureShown) {
                 if (clockUs == kNoClock)
-                    return clockUs;
+                    return;
                 if (head->pts > clockUs) {
                     if (!clock.AtEnd(now)) {
                         const double pace = std::max(clock.Pace(), 0.01);
                         *next = std::max(now + std::chrono::microseconds(int64_t(double(head->pts - clockUs) / pace)),
                                          lastShown + kMinGap);
                     }
-                    return clockUs;
+                    return;
                 }
                 late = p.pictures_.size() > 1 && VideoFrameLate(head->pts, head->pkt_duration, clockUs);
                 if (!late && now < lastShown + kMinGap) {
                     *next = lastShown + kMinGap;
-                    return clockUs;
+                    return;
                 }
             }
             p.pictures_.pop_front();
@@ -413,8 +415,9 @@ void PlayerRun::Flush(std::unique_lock<std::mutex>& locker)
 }
 
 // Sleeps until the device has room for half its buffer, the next picture may be shown, or (when
-// no sound is queued) a frame arrives; a seek, a pause or a stop wakes it at once.
-void PlayerRun::Sleep(Clock::time_point now, int room, Clock::time_point picture)
+// no sound is queued) a frame arrives or the device has played what it holds (held bytes), after
+// which the clock runs on for the pictures left; a seek, a pause or a stop wakes it at once.
+void PlayerRun::Sleep(Clock::time_point now, int room, int64_t held, Clock::time_point picture)
 {
     std::unique_lock<std::mutex> locker(p.mutex_);
     if (!p.running_ || p.flushing_ || !p.playing_)
@@ -424,6 +427,9 @@ void PlayerRun::Sleep(Clock::time_point now, int room, Clock::time_point picture
     if (sound) {
         const int wanted = std::max(period, granted / 2);
         const int64_t us = std::max<int64_t>(int64_t(wanted - room) * 1000000 / byteRate, 2000);
+        deadline = std::min(deadline, now + std::chrono::microseconds(us));
+    } else if (!p.pictures_.empty() && held > 0) {
+        const int64_t us = std::max<int64_t>(held * 1000000 / byteRate, 2000);
         deadline = std::min(deadline, now + std::chrono::microseconds(us));
     }
     p.starving_ = !sound;
@@ -448,7 +454,9 @@ void PlayerRun::Run()
                 continue;
             }
             if (!p.playing_) {
+                p.parked_ = true;
                 p.resume_.wait(locker);
+                p.parked_ = false;
                 continue;
             }
         }
@@ -461,7 +469,7 @@ void PlayerRun::Run()
         clock.Observe(consumed, written, now);
         Clock::time_point next;
         ShowDue(now, &next);
-        Sleep(now, room, next);
+        Sleep(now, room, written - consumed, next);
     }
     output.stop();
 }

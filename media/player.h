@@ -51,6 +51,8 @@ struct PlayerRun;
 class Player : public QThread {
     Q_OBJECT
 public:
+    // Bounds of the play queue (see above): playing time of sound and span of pictures, in µs;
+    // bytes, enforced while at least kMinAheadUs of sound is queued.
     static constexpr int64_t kAheadUs = 200000;
     static constexpr int64_t kMinAheadUs = 100000;
     static constexpr int64_t kMaxBytes = int64_t(32) << 20;
@@ -94,6 +96,8 @@ public:
     bool isRunningFlag() const { return running_.load(); }
     bool isPlaying() const { return playing_.load(); }
     bool isFlushing() const { return flushing_.load(); }
+    // The thread waits for playing to resume (takes nothing from the queue meanwhile).
+    bool isParked() const { return parked_.load(); }
     QAudioFormat format() const;  // valid after Launch
 
 Q_SIGNALS:
@@ -117,6 +121,7 @@ private:
     std::atomic<bool> flushing_{false};
     std::atomic<int64_t> clockUs_{kNoClock};
     std::atomic<int> outputError_{0};
+    std::atomic<bool> parked_{false};  // written by the Player thread
 
     // Set by Launch on the Decoder thread before start(); read by run() (start() orders them)
     // and by Push (same thread as Launch).

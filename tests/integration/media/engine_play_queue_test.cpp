@@ -66,6 +66,7 @@ protected:
         player_.Launch(QAudioDeviceInfo::defaultOutputDevice(), format);
         // Nothing leaves the queue from here on: what is queued is what the producer got in.
         player_.SetPlaying(false);
+        ASSERT_TRUE(EngineWaitFor([&] { return player_.isParked(); }, 5000));
     }
     void TearDown() override
     {
@@ -104,13 +105,15 @@ TEST_F(EnginePlayQueue, SoundIsQueuedForAFewHundredMillisecondsAtMost)
 
 TEST_F(EnginePlayQueue, LargePicturesAreBoundedByBytes)
 {
-    // 256 ms of sound (the device may take 100 ms of it before the pause holds), then
-    // full-screen pictures: 20 of them would take 160 MiB.
-    Produce(12, 20);
+    // Sound for between the two time bounds, then full-screen pictures: 20 of them would take
+    // 160 MiB.
+    const int sounds = int(Player::kAheadUs / kSoundUs) - 1;
+    ASSERT_GE(sounds * kSoundUs, Player::kMinAheadUs);
+    Produce(sounds, 20);
     ASSERT_TRUE(EngineWaitFor([&] { return player_.QueuedBytes() >= Player::kMaxBytes; }, 10000))
         << player_.QueuedBytes();
     EXPECT_LT(player_.QueuedBytes(), Player::kMaxBytes + kPictureBytes + 65536);
-    EXPECT_LT(pushed_.load(), 32);
+    EXPECT_LT(pushed_.load(), sounds + 20);
 }
 
 }  // namespace
