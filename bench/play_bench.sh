@@ -5,7 +5,8 @@
 # the 720p and the 1080p lesson it writes OUT_DIR/play_<720|1080>_<ours|mpv>_<figure>.txt, each
 # the median over the runs:
 #   cpu      CPU seconds of the player plus the X server per 120 s of playback (user + system
-#            from /proc, over SECONDS of steady playback: started, bars hidden)
+#            from /proc, over SECONDS of steady playback: started, bars hidden); xcpu: the X
+#            server's part of it
 #   rss      peak resident memory of the player in MiB (VmHWM)
 #   painted  pictures painted, in % of the pictures due at 1× (ours: the player's own counts,
 #            LUMBO_FRAME_STATS; mpv: 1 - its dropped frames / frames played)
@@ -156,6 +157,7 @@ ours() {
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
   echo "$who $res run $round: load after $(load)" >> "$CONDITIONS"
   put "$who$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"
+  put "$who$res.xcpu" "$($PY -c "print(($x1 - $x0) / $TICK * 120 / $PLAY)")"
   put "$who$res.rss" "$($PY -c "print($kb / 1024)")"
   put "$who$res.first" $(span_ms "$stats" start picture)
   # The seek bar (shown by moving the mouse) runs from x 11 to 538 at y 550.
@@ -214,6 +216,7 @@ mpv_run() {
   n=$(ipc "$sock" '{"command": ["get_property", "estimated-frame-number"]}')
   drops=$($PY -c "print($(ipc "$sock" '{"command": ["get_property", "frame-drop-count"]}') + $(ipc "$sock" '{"command": ["get_property", "decoder-frame-drop-count"]}'))")
   put "mpv$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"
+  put "mpv$res.xcpu" "$($PY -c "print(($x1 - $x0) / $TICK * 120 / $PLAY)")"
   put "mpv$res.rss" "$($PY -c "print($kb / 1024)")"
   put "mpv$res.painted" "$($PY -c "print(100 * ($n - $drops) / $n)")"
   put "mpv$res.first" "$(awk -F'[][]' '/first video frame after restart shown/ {printf "%.1f\n", $2 * 1000; exit}' "$log")"
@@ -264,7 +267,7 @@ for res in ${LUMBO_PLAY_RES:-720 1080}; do
   done
   echo "ours $res drew ${SIZE:-nothing}" >> "$CONDITIONS"
   for who in ours mpv base; do
-    for fig in cpu rss painted first seek; do
+    for fig in cpu xcpu rss painted first seek; do
       v=$(median "$who$res.$fig") && echo "$v" > "$OUT/play_${res}_${who}_${fig}.txt"
     done
   done
