@@ -69,7 +69,7 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
         // The course or its group vanished (deleted elsewhere): end the opening and show the
         // course list as it is now.
         courseActive = false;
-        screen->ShowIdle();
+        ShowIdle();
         setCursor(Qt::ArrowCursor);
         sidebar->setEnabled(true);
         sidebar->ShowCourses();
@@ -89,7 +89,8 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
     const QJsonArray content = ParseArray(dataText);
     const QJsonObject user = ParseObject(userText);
 
-    decoder->SetCourse(path, QStringLiteral(".") + QLatin1String(BuildConfig::downloadDomain) + QLatin1Char('/')
+    ++courseSerial;
+    decoder->SetCourse(path, QStringLiteral(".") + downloadDomain + QLatin1Char('/')
                                  + QString::fromLatin1(lid.toHex()) + QLatin1Char('/') + token + QLatin1Char('/')
                                  + QString::fromLatin1(cid.toHex()) + QLatin1Char('/'));
     QCoreApplication::processEvents();
@@ -101,9 +102,16 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
     sidebar->setEnabled(true);
     QCoreApplication::processEvents();
 
+    // The screen is prepared for the course at once; a cover that has to be fetched first is
+    // shown when it comes, if its course is still the open one (the screen itself decides
+    // whether a cover shows at that moment: never over a video).
     const QString image = ReadString(info.value(QStringLiteral("img")));
-    const QString pictures = DataFolderOf(path);
-    Image(image, [this, image, pictures] { screen->Prepare(image, pictures); });
+    screen->Prepare(image, DataFolderOf(path));
+    const quint32 serial = courseSerial;
+    Image(image, [this, serial] {
+        if (courseActive && serial == courseSerial)
+            screen->CoverArrived();
+    });
     Images(content);
 
     QSqlQuery last(QSqlDatabase::database());
@@ -140,9 +148,11 @@ void Win::Open(WContent* entry)
     case ContentKind::Media:
         downloads->SetPaused(true, entry->entry.id);
         currentMedia = entry;
-        decoder->Start(ItemOf(entry->entry));
+        itemDownloaded = -1;
+        itemGeneration = decoder->Start(ItemOf(entry->entry));
         break;
     }
+    UpdateMediaStatus();
     UpdatePowerRequest();
 }
 
@@ -155,7 +165,9 @@ void Win::StopItem(bool keepView, bool closing)
         return;
     current->SetCurrent(false);
     if (current->entry.isMedia()) {
-        WriteMeta(current->entry.id, watched.position());
+        // An item stopped before it reported a second keeps the position saved earlier.
+        if (watched.reported())
+            WriteMeta(current->entry.id, watched.position());
         const QVector<WatchInterval> intervals = watched.Stop();
         screen->Foot()->SetPosition(0);
         if (!intervals.isEmpty())
@@ -166,13 +178,18 @@ void Win::StopItem(bool keepView, bool closing)
     current = nullptr;
     currentExam = nullptr;
     lastSecond = -1;
+    itemGeneration = 0;
+    itemDownloaded = -1;
+    UpdateMediaStatus();
     UpdatePowerRequest();
 }
 
 void Win::Position(int second, bool afterSeek)
 {
     if (second < 0) {
-        Play(second == -1 ? 1 : 0);
+        // An item begins (-1) in the play/pause state the user wanted for it, which a pause made
+        // while it was still loading changed; its end (-2) pauses it.
+        Play(second == -1 && decoder->wantsPlaying() ? 1 : 0);
         ShowSidebar();
         return;
     }
@@ -187,10 +204,21 @@ void Win::CloseCourse()
         return;
     StopItem(true, false);
     courseActive = false;
+    ++courseSerial;
+    // Nothing of the closed course may be reopened from the error overlay.
+    currentMedia = nullptr;
+    currentExam = nullptr;
     QCoreApplication::processEvents();
-    screen->ShowIdle();
+    ShowIdle();
     ShowSidebar();
     sidebar->ShowCourses();
+}
+
+void Win::ShowIdle()
+{
+    screen->ShowIdle();
+    textView->Close();
+    examView->Close();
 }
 
 bool Win::ExamActive()
@@ -209,6 +237,8 @@ void Win::RemoveFiles(WContent* entry)
         return;
     if (entry == current)
         StopItem(false, false);
+    // A scheduled download of this item must not write on into the deleted file.
+    downloads->ReleaseFiles(lid, cid, entry->entry.id);
     for (bool low : {false, true})
         QFile::remove(MediaFilePath(courseFolder.path(), entry->entry.id, low));
 }

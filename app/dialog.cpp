@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 WDialog::WDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
@@ -32,13 +33,6 @@ WDialog::WDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
     buttonLayout_ = new QHBoxLayout(buttons);
     buttonLayout_->setContentsMargins(0, 0, 0, 0);
     buttonLayout_->setSpacing(1);
-
-    if (parent) {
-        const QWidget* top = parent->window();
-        const QPoint parentCentre = top->mapToGlobal(QPoint(top->width() / 2, top->height() / 2));
-        const QPoint ownCentre = mapToGlobal(QPoint(width() / 2, height() / 2));
-        move(pos() + parentCentre - ownCentre);
-    }
 }
 
 WDialog* WDialog::AddButton(const QString& caption, const std::function<void()>& action)
@@ -63,10 +57,23 @@ WDialog* WDialog::SetText(const QString& text, bool open)
     label->setStyleSheet(QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
     label->setWordWrap(true);
     label->setMinimumHeight(80);
+    text_ = label;
     if (open)
         QDialog::open();
-    setFixedHeight(label->height() + 40);
+    FitText();
     return this;
+}
+
+void WDialog::FitText()
+{
+    if (!text_ || text_ != body_)
+        return;
+    // As tall as the message needs at the width the dialog has now, with the title line and the
+    // button row as tall as the program's font makes them: the label's height before the dialog
+    // is laid out, or a fixed allowance for the row, would cut the last lines off.
+    ensurePolished();
+    layout_->invalidate();
+    setFixedHeight(layout_->totalHeightForWidth(width()));
 }
 
 void WDialog::SetTitle(const QString& text)
@@ -88,6 +95,36 @@ void WDialog::ReplaceBody(QWidget* widget)
     if (body_ && body_ != widget)
         body_->hide();
     body_ = widget;
+}
+
+void WDialog::CentreOnParent()
+{
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const QWidget* top = parent->window();
+    const QPoint parentCentre = top->mapToGlobal(QPoint(top->width() / 2, top->height() / 2));
+    const QPoint ownCentre = mapToGlobal(QPoint(width() / 2, height() / 2));
+    move(pos() + parentCentre - ownCentre);
+}
+
+void WDialog::showEvent(QShowEvent* e)
+{
+    // Centred for the size it shows with, not the size it had when it was built.
+    movedByUser_ = false;
+    FitText();
+    CentreOnParent();
+    QDialog::showEvent(e);
+}
+
+void WDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (e->size().width() != e->oldSize().width())
+        FitText();
+    // SetText fixes the height once the dialog is open; a dialog the user placed stays put.
+    if (isVisible() && !movedByUser_)
+        CentreOnParent();
 }
 
 bool WDialog::event(QEvent* e)
@@ -113,6 +150,7 @@ bool WDialog::event(QEvent* e)
         if (dragging_) {
             auto* me = static_cast<QMouseEvent*>(e);
             move(pos() + me->globalPos() - dragOrigin_);
+            movedByUser_ = true;
             dragOrigin_ = me->globalPos();
         }
         break;

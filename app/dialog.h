@@ -11,12 +11,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QPoint>
+#include <QPointer>
 
 #include <functional>
 
 class QHBoxLayout;
-class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -28,7 +29,9 @@ public:
     // Appends a button (left to right in call order); `action` may be empty.
     WDialog* AddButton(const QString& caption, const std::function<void()>& action = {});
     // Makes a word-wrapped rich-text label "<div>text</div>" the body and fixes the dialog's
-    // height to the label's height + 40 px; `open` shows the dialog at once without blocking.
+    // height to what the label needs at the dialog's width plus the title line and the button
+    // row (fixed again when the width changes); `open` shows the dialog at once without
+    // blocking.
     WDialog* SetText(const QString& text, bool open = false);
     // Shows the title line with `text`.
     void SetTitle(const QString& text);
@@ -39,14 +42,22 @@ public:
 protected:
     // Drags the dialog with the left button held anywhere on it.
     bool event(QEvent* event) override;
+    // A dialog with a parent is centred on the parent's top-level window whenever it is shown,
+    // and again when it changes size while shown, unless the user has dragged it.
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ReplaceBody(QWidget* widget);
+    void CentreOnParent();
+    void FitText();
 
     QWidget* body_;
     QLabel* head_;
     QVBoxLayout* layout_;
     QHBoxLayout* buttonLayout_;
+    QPointer<QLabel> text_;   // the SetText label, while it is the body
     bool dragging_ = false;
+    bool movedByUser_ = false;
     QPoint dragOrigin_;  // screen coordinates
 };

@@ -18,6 +18,37 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
+int AnswerInformationOptions(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-v")) {
+            std::printf("lumboplayer %s\n", BuildConfig::appVersion);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf(
+                "Usage: lumboplayer [OPTION]...\n"
+                "Play video courses: the library of courses, lessons played while they download\n"
+                "from the publisher, texts with pictures, timed exams and a nightly download queue.\n"
+                "Courses, settings and positions are kept in $XDG_DATA_HOME/%s/vx5.db\n"
+                "(~/.local/share/%s/vx5.db by default); course packages are added with\n"
+                "lumbo-course import.\n"
+                "\n"
+                "Options:\n"
+                "  -h, --help     display this help and exit\n"
+                "  -v, --version  output version information and exit\n"
+                "\n"
+                "The toolkit's own options (such as -platform and -display) are accepted too.\n",
+                BuildConfig::appName, BuildConfig::appName);
+            return 0;
+        }
+    }
+    return -1;
+}
+
 void RaiseMainThreadPriority()
 {
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);

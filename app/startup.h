@@ -12,6 +12,11 @@ class QTranslator;
 class QWidget;
 class Settings;
 
+// Answers --help/-h and --version/-v on standard output before anything else happens (no
+// display, no database): returns the exit code (0) when one of them is among the arguments,
+// -1 otherwise. Any other argument is left to the toolkit.
+int AnswerInformationOptions(int argc, const char* const* argv);
+
 // Raises the calling thread to time-critical priority (where the platform allows it).
 void RaiseMainThreadPriority();
 

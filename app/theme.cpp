@@ -93,8 +93,10 @@ QString StyleSheet(const ThemeColors& c)
     s += QLatin1String("}QSizeGrip {image: url(:/img/grip.svg); width: 16px; height: 16px}"
                        "MError {background: rgba(0, 0, 0, 80%)}"
                        "MError #Foot {border-radius: 5px; background: #DDD}"
-                       "MError #Btns {border-radius: 5px; background: #000}"
-                       "MError QPushButton {padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px}"
+                       // The strip shows only as the thin lines between the buttons that fill it.
+                       "MError #Btns {background: #999}"
+                       "MError QPushButton {padding: 3px 12px 5px; background: #DDD; color: #000; font-size: 13px}"
+                       "MError QPushButton:hover {background: #CCC}"
                        "MLoad {background: rgba(0, 0, 0, 80%)}"
                        "MLoad QPushButton {padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; "
                        "font-size: 13px; border-radius: 5px}"

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractSpinBox>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTimerEvent>
@@ -14,6 +17,7 @@
 
 #include "app/dialog.h"
 #include "app/theme.h"
+#include "build_config.h"
 #include "downloads/download_list.h"
 #include "exam/exam_screen.h"
 #include "library/look.h"
@@ -46,9 +50,27 @@ QSize DevicePixels(const QSize& size)
     return QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio)));
 }
 
+// A widget the user types into: it keeps its keys.
+bool TypesText(QObject* o)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(o))
+        return !line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(o))
+        return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(o))
+        return !plain->isReadOnly();
+    return qobject_cast<QAbstractSpinBox*>(o) != nullptr;
+}
+
+// w is o or lies inside it.
+bool Within(const QWidget* w, const QWidget* o)
+{
+    return o && w && (w == o || o->isAncestorOf(w));
+}
+
 }  // namespace
 
-Win::Win() : QFrame(nullptr), appUrl(AppUrl())
+Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8(BuildConfig::downloadDomain))
 {
     // Window options.
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -112,6 +134,8 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl())
 
     screen->installEventFilter(this);
     screen->setAttribute(Qt::WA_Hover);
+    // Key presses of any widget in the window (a clicked outline keeps the focus) reach the map.
+    qApp->installEventFilter(this);
 
     WireControls();
     WireSidebar();
@@ -141,6 +165,7 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl())
     connect(mediaKeys, &MediaKeys::Pause, this, [this] { Play(0); });
     connect(mediaKeys, &MediaKeys::Raise, this, [this] { platform::Activate(this); });
     mediaKeys->Claim();
+    UpdateMediaStatus();
 
     power = new PowerRequest(this);
     UpdatePowerRequest();
@@ -151,6 +176,7 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl())
 
 Win::~Win()
 {
+    qApp->removeEventFilter(this);
     // The decoder's thread must be gone before its signals' receivers are.
     if (decoder)
         decoder->Stop(true);
@@ -165,27 +191,55 @@ void Win::SetAppUrl(const QString& url)
     uploads->SetCourse(lid, cid);
 }
 
-// decoder → player screen, control bar and this controller
+// decoder → player screen, control bar and this controller; a signal about another item than
+// the one now open (a late one of a stopped item) is dropped
 void Win::WireDecoder()
 {
-    connect(decoder, &Decoder::Paint, screen, &WMain::ShowFrame);
-    connect(decoder, &Decoder::Loading, screen, &WMain::ShowLoading);
-    connect(decoder, &Decoder::Error, this, [this](int code, int detail, const QString& text) {
-        StopItem(false, false);
-        ShowSidebar();
-        screen->ShowError(code, detail, text);
+    connect(decoder, &Decoder::Paint, this, [this](quint32 generation, VideoFrame frame) {
+        if (generation == itemGeneration)
+            screen->ShowFrame(std::move(frame));
     });
-    connect(decoder, &Decoder::Started, this, [this](const MediaItem& item, int width, int height) {
-        QList<ChapterMark> chapters;
-        if (currentMedia && currentMedia->entry.id == item.id)
-            for (const Chapter& c : currentMedia->entry.chapters)
-                chapters.append({c.start, c.name});
-        screen->ShowItem(item, width, height, chapters);
-        mediaKeys->SetTitle(item.name);
-        UpdatePowerRequest();
+    connect(decoder, &Decoder::Loading, this, [this](quint32 generation, double fraction, const QString& text) {
+        if (generation == itemGeneration)
+            screen->ShowLoading(fraction, text);
     });
-    connect(decoder, &Decoder::Downloading, screen->Foot(), &WFoot::SetLoaded);
-    connect(decoder, &Decoder::Playing, this, &Win::Position);
+    connect(decoder, &Decoder::Error, this, &Win::ItemFailed);
+    connect(decoder, &Decoder::Started, this, &Win::ItemStarted);
+    connect(decoder, &Decoder::Downloading, this, [this](quint32 generation, int second) {
+        if (generation != itemGeneration)
+            return;
+        itemDownloaded = second;
+        screen->Foot()->SetLoaded(second);
+    });
+    connect(decoder, &Decoder::Playing, this, [this](quint32 generation, int second, bool afterSeek) {
+        if (generation == itemGeneration)
+            Position(second, afterSeek);
+    });
+}
+
+void Win::ItemStarted(quint32 generation, const MediaItem& item, int width, int height)
+{
+    if (generation != itemGeneration)
+        return;
+    QList<ChapterMark> chapters;
+    if (currentMedia && currentMedia->entry.id == item.id)
+        for (const Chapter& c : currentMedia->entry.chapters)
+            chapters.append({c.start, c.name});
+    screen->ShowItem(item, width, height, chapters);
+    // Showing the item resets the seek bar; what was downloaded so far still is.
+    if (itemDownloaded >= 0)
+        screen->Foot()->SetLoaded(itemDownloaded);
+    mediaKeys->SetTitle(item.name);
+    UpdatePowerRequest();
+}
+
+void Win::ItemFailed(quint32 generation, int code, int detail, const QString& text)
+{
+    if (generation != itemGeneration)
+        return;
+    StopItem(false, false);
+    ShowSidebar();
+    screen->ShowError(code, detail, text);
 }
 
 // title bar, control bar and error overlay → playback and window operations
@@ -237,17 +291,21 @@ void Win::WireControls()
 void Win::WireSidebar()
 {
     connect(sidebar, &WSide::CourseRequested, this, &Win::Course);
+    connect(sidebar, &WSide::CourseAdded, this, &Win::Course);
     connect(sidebar, &WSide::OpenRequested, this, &Win::Open);
     connect(sidebar, &WSide::CloseCourseRequested, this, &Win::CloseCourse);
     connect(sidebar, &WSide::IdleRequested, this, [this] {
         StopItem(false, false);
-        screen->ShowIdle();
+        ShowIdle();
     });
     connect(sidebar, &WSide::DownloadRequested, this,
             [this](const QByteArray& id, bool low, qint64 size, const QString& name) {
-                downloads->Add(lid, cid, id, low, qint32(size), name);
+                downloads->Add(lid, cid, id, low, size, name);
             });
     connect(sidebar, &WSide::DeleteRequested, this, [this](WMedia* entry) { RemoveFiles(entry); });
+    connect(sidebar, &WSide::DeletingFiles, downloads, [this](const QByteArray& courseLid, const QByteArray& courseCid) {
+        downloads->ReleaseFiles(courseLid, courseCid);
+    });
     connect(sidebar, &WSide::DatabaseError, this, [this](const QSqlError& error) { DbError(error, this); });
 }
 
@@ -258,9 +316,17 @@ bool Win::Play(int mode)
     screen->ShowControls(true);
     playing = decoder->SetPlaying(mode);
     screen->Foot()->SetPlayIcon(playing);
-    mediaKeys->SetPlaying(playing);
+    UpdateMediaStatus();
     UpdatePowerRequest();
     return playing;
+}
+
+void Win::UpdateMediaStatus()
+{
+    if (!mediaKeys)
+        return;
+    using Playback = MediaKeys::Playback;
+    mediaKeys->SetPlayback(itemGeneration == 0 ? Playback::Stopped : playing ? Playback::Playing : Playback::Paused);
 }
 
 void Win::UpdatePowerRequest()
@@ -422,6 +488,25 @@ bool Win::KeyPress(QKeyEvent* event)
     }
 }
 
+bool Win::WindowKeyPress(QKeyEvent* event)
+{
+    screen->ShowControls(true);
+    // Keys a text field leaves unused travel up to its parents: the focus decides, not the
+    // widget the key reached.
+    if (TypesText(QApplication::focusWidget()))
+        return false;
+    return KeyPress(event);
+}
+
+void Win::Wheel(QWheelEvent* event)
+{
+    // Scrolling a text or exam page, also past its end, never changes the volume.
+    const QWidget* under = screen->childAt(event->position().toPoint());
+    if (Within(under, screen->TextOverlay()) || Within(under, screen->ExamOverlay()))
+        return;
+    StepSlider(event->angleDelta().y() > 0 ? 1 : -1, false);
+}
+
 bool Win::event(QEvent* event)
 {
     switch (event->type()) {
@@ -443,8 +528,7 @@ bool Win::event(QEvent* event)
         return false;
     }
     case QEvent::KeyPress:
-        screen->ShowControls(true);
-        return KeyPress(static_cast<QKeyEvent*>(event));
+        return WindowKeyPress(static_cast<QKeyEvent*>(event));
     case QEvent::Resize:
         sizeGrip->move(width() - sizeGrip->width(), height() - sizeGrip->height());
         ChooseLayout();
@@ -471,6 +555,9 @@ bool Win::event(QEvent* event)
 
 bool Win::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
+        return WindowKeyPress(static_cast<QKeyEvent*>(event));
     if (watched != screen)
         return QFrame::eventFilter(watched, event);
     switch (event->type()) {
@@ -509,7 +596,7 @@ bool Win::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::Wheel:
-        StepSlider(static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 1 : -1, false);
+        Wheel(static_cast<QWheelEvent*>(event));
         return true;
     case QEvent::HoverMove:
         screen->ShowControls(true);

@@ -5,9 +5,14 @@
 // about high speeds, opens courses and entries, keeps positions and watched intervals, and runs
 // the close sequence.
 //
-// Thread: interface thread only. Decoder signals arrive queued.
+// Thread: interface thread only. Decoder signals arrive queued; each carries the generation of
+// its item, and only those of the media item now open (`itemGeneration`) are acted on.
 // Entry pointers (`current`, `currentMedia`, `currentExam`) are guarded: outline rows are
 // deleted when the outline is rebuilt, and a guarded pointer then reads as none.
+//
+// Keys: the window's keyboard map applies to key presses anywhere in the window (the outline,
+// the text and exam pages included) except in a text field being typed in (the search box).
+// The wheel over the player changes the volume, except over a text or exam page.
 #pragma once
 
 #include <QByteArray>
@@ -83,6 +88,8 @@ public:
     bool Pinned() const { return pinned; }
     // The application URL the exchanges use (tests point it at a local server before use).
     void SetAppUrl(const QString& url);
+    // The download servers' domain of the next course opened (tests point it at a local one).
+    void SetDownloadDomain(const QString& domain) { downloadDomain = domain; }
 
     // The value copy of a media entry that the decoder plays.
     static MediaItem ItemOf(const ContentEntry& entry);
@@ -100,6 +107,15 @@ private:
     void StepSlider(int delta, bool rate);
     void SeekBy(int seconds);
     bool KeyPress(QKeyEvent* event);
+    // A key press anywhere in the window: activity, then the keyboard map unless it types.
+    bool WindowKeyPress(QKeyEvent* event);
+    void Wheel(QWheelEvent* event);
+    // Back to the idle screen: the player screen and the item pages let go of everything.
+    void ShowIdle();
+    void UpdateMediaStatus();
+    // Decoder signal handlers; each ignores another generation than the item's.
+    void ItemStarted(quint32 generation, const MediaItem& item, int width, int height);
+    void ItemFailed(quint32 generation, int code, int detail, const QString& text);
     void CloseSequence(QCloseEvent* event);
     void UpdatePowerRequest();
     void ShowSidebar();
@@ -114,6 +130,9 @@ private:
     bool playing = false;
     int narrow = -1;
     int lastSecond = -1;   // the decoder's last reported second
+    quint32 itemGeneration = 0;   // the decoder's generation of the media item now open; 0: none
+    int itemDownloaded = -1;      // its last Downloading second
+    quint32 courseSerial = 0;     // changes whenever a course opens or closes (late replies)
     QPoint dragOrigin;
     QDir courseFolder;
     QNetworkAccessManager client;
@@ -128,6 +147,7 @@ private:
     WatchTracker watched;   // position, mark and intervals of the media entry now open
 
     QString appUrl;
+    QString downloadDomain;
     UploadQueue* uploads = nullptr;
     PowerRequest* power = nullptr;
     MediaKeys* mediaKeys = nullptr;

@@ -34,12 +34,14 @@ void WatchTracker::OnSecond(int second, bool afterSeek)
         mark_ = second;
     }
     position_ = second;
+    reported_ = true;
 }
 
 QVector<WatchInterval> WatchTracker::Stop()
 {
     Close();
     position_ = mark_ = 0;
+    reported_ = false;
     QVector<WatchInterval> out;
     out.swap(intervals_);
     return out;

@@ -21,16 +21,20 @@ public:
     // The decoder reported second; afterSeek marks the first report after a jump.
     void OnSecond(int second, bool afterSeek);
     // The entry stops: closes the running interval and returns every interval collected,
-    // leaving the tracker empty (position and mark 0).
+    // leaving the tracker empty (position and mark 0, nothing reported).
     QVector<WatchInterval> Stop();
 
     int position() const { return position_; }
     int mark() const { return mark_; }
+    // The entry reported a position (a second ≥ 0) since it opened: only then is `position`
+    // worth storing.
+    bool reported() const { return reported_; }
     const QVector<WatchInterval>& intervals() const { return intervals_; }
 
 private:
     void Close();
     int position_ = 0;
     int mark_ = 0;
+    bool reported_ = false;
     QVector<WatchInterval> intervals_;
 };

@@ -156,11 +156,11 @@ void FirstPaint(benchmark::State& state)
     std::atomic<int64_t> paintedNs{0};
     std::atomic<int> errors{0};
     // Direct: the moment the player thread hands the picture over, not when a queue delivers it.
-    QObject::connect(&decoder, &Decoder::Paint, &decoder, [&](VideoFrame) {
+    QObject::connect(&decoder, &Decoder::Paint, &decoder, [&](quint32, VideoFrame) {
         int64_t none = 0;
         paintedNs.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
     }, Qt::DirectConnection);
-    QObject::connect(&decoder, &Decoder::Error, &decoder, [&](int, int, QString) { ++errors; },
+    QObject::connect(&decoder, &Decoder::Error, &decoder, [&](quint32, int, int, QString) { ++errors; },
                      Qt::DirectConnection);
 
     for (auto _ : state) {

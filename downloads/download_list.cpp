@@ -41,7 +41,7 @@ QLabel* MakeNotice(const QString& text, const QString& objectName)
 // ---------------------------------------------------------------------------------------------
 
 WDownload::WDownload(int id_, const QByteArray& lid_, const QByteArray& cid_, const QByteArray& mid_,
-                     bool low_, qint32 size_, const QString& name_, QWidget* parent)
+                     bool low_, qint64 size_, const QString& name_, QWidget* parent)
     : QWidget(parent), id(id_), lid(lid_), cid(cid_), mid(mid_), low(low_), size(size_), name(name_)
 {
     auto* layout = new QHBoxLayout(this);
@@ -150,7 +150,7 @@ SDownloads::SDownloads(QWidget* parent)
         const int name = rec.indexOf(QStringLiteral("name"));
         while (query_.next())
             AddRow(query_.value(id).toInt(), query_.value(lid).toByteArray(), query_.value(cid).toByteArray(),
-                   query_.value(mid).toByteArray(), query_.value(low).toInt() != 0, query_.value(size).toInt(),
+                   query_.value(mid).toByteArray(), query_.value(low).toInt() != 0, query_.value(size).toLongLong(),
                    query_.value(name).toString());
     }
     query_.finish();
@@ -193,7 +193,7 @@ void SDownloads::BuildHeader()
 }
 
 WDownload* SDownloads::AddRow(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
-                              bool low, qint32 size, const QString& name)
+                              bool low, qint64 size, const QString& name)
 {
     auto* row = new WDownload(id, lid, cid, mid, low, size, name);
     connect(row, &WDownload::DeleteClicked, this, &SDownloads::Remove);
@@ -211,7 +211,7 @@ WDownload* SDownloads::RowById(int id) const
 }
 
 void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, bool low,
-                     qint32 size, const QString& name)
+                     qint64 size, const QString& name)
 {
     query_.prepare(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
     query_.addBindValue(lid);
@@ -272,6 +272,15 @@ void SDownloads::SetPaused(bool paused, const QByteArray& mid)
     UpdatePauseIcon();
 }
 
+void SDownloads::ReleaseFiles(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
+{
+    if (currentId_ == 0 || !worker_->Busy() || currentLid_ != lid || currentCid_ != cid)
+        return;
+    if (!mid.isEmpty() && currentMid_ != mid)
+        return;
+    StopWorker(true);
+}
+
 void SDownloads::UpdatePauseIcon()
 {
     if (paused_)
@@ -317,6 +326,8 @@ void SDownloads::StartNext()
         if (row->result > 0)
             continue;
         currentId_ = row->id;
+        currentLid_ = row->lid;
+        currentCid_ = row->cid;
         currentMid_ = row->mid;
         StartJob(row);
         if (worker_->Busy())

@@ -30,7 +30,7 @@ class WDownload : public QWidget {
     Q_OBJECT
 public:
     WDownload(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, bool low,
-              qint32 size, const QString& name, QWidget* parent = nullptr);
+              qint64 size, const QString& name, QWidget* parent = nullptr);
 
     // Stores the job result: hides the loading indicator and error icon, then shows the error
     // icon for 1 or more, with the tooltip the known results have.
@@ -43,7 +43,7 @@ public:
     const int id;
     const QByteArray lid, cid, mid;   // raw 12-byte identifiers
     const bool low;
-    const qint32 size;                // final file length in bytes
+    const qint64 size;                // final file length in bytes
     const QString name;
     int result = 0;                   // 0 / -1 waiting, 1 or more failed
 
@@ -65,12 +65,18 @@ public:
 
     // Queues a file; nothing happens when the insert fails (the file is queued already).
     void Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, bool low,
-             qint32 size, const QString& name);
+             qint64 size, const QString& name);
     void Remove(WDownload* row);
     void ResetErrors();
     // paused true with the id of the media item about to play, false with an empty id when the
     // item stops. Waits for the worker only when that item is the file being fetched.
     void SetPaused(bool paused, const QByteArray& mid);
+    // Called before the player deletes files of a course (mid given: the two files of that
+    // media item; mid empty: every file of the course). When the job running now fetches one
+    // of them, stops it and waits until the worker has let go of the file, so that nothing is
+    // written into a deleted file. The row stays queued: its end report starts the queue again,
+    // and the file is fetched anew from its (then empty) local length.
+    void ReleaseFiles(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid = QByteArray());
     // from -1: scheduled download off; otherwise the window from:00 .. till:00 (till 24 is
     // midnight at the end of the day), local time.
     void SetWindow(int from, int till);
@@ -94,7 +100,7 @@ public:
 private:
     void BuildHeader();
     WDownload* AddRow(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
-                      bool low, qint32 size, const QString& name);
+                      bool low, qint64 size, const QString& name);
     void EvaluateWindow();
     void StartJob(WDownload* row);
     void StopWorker(bool wait);
@@ -103,7 +109,7 @@ private:
 
     QVector<WDownload*> rows_;
     int currentId_ = 0;            // row id of the last job started; 0 none
-    QByteArray currentMid_;        // its media id
+    QByteArray currentLid_, currentCid_, currentMid_;  // its course and media ids
     bool paused_ = false;
     bool windowActive_ = false;
     int from_ = -1, till_ = 0;

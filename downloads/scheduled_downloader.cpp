@@ -1,5 +1,7 @@
 #include "downloads/scheduled_downloader.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,7 +32,7 @@ SDownloader::~SDownloader()
     thread_.wait();
 }
 
-void SDownloader::Post(int row, const QString& urlTemplate, const QString& filePath, qint32 size)
+void SDownloader::Post(int row, const QString& urlTemplate, const QString& filePath, qint64 size)
 {
     busy_ = true;
     running_ = true;
@@ -77,13 +79,17 @@ void SDownloader::End(double fraction, int result, int detail)
     Q_EMIT Progress(row_, fraction, result, detail);
 }
 
-void SDownloader::Job(int row, const QString& urlTemplate, const QString& filePath, qint32 size)
+void SDownloader::Job(int row, const QString& urlTemplate, const QString& filePath, qint64 size)
 {
     row_ = row;
     template_ = urlTemplate;
     total_ = size;
     result_ = -1;
+    restarts_ = 0;
     file_.setFileName(filePath);
+    // A queued file may belong to a course whose folder is not there yet (or was emptied and
+    // removed by Delete Files); the job makes it, as playback would.
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
     // Unbuffered, so that a short write (a full disk) shows up at the write that failed.
     if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         End(0, 2, int(file_.error()));
@@ -100,7 +106,7 @@ void SDownloader::Job(int row, const QString& urlTemplate, const QString& filePa
         return;
     }
     const platform::FreeSpace space = platform::FreeSpaceAt(filePath);
-    if (space.known && space.available < qint64(total_) - length) {
+    if (space.known && space.available < total_ - length) {
         End(fraction, 1, 0);
         return;
     }
@@ -119,6 +125,7 @@ void SDownloader::Request(int format, int host, int retry)
     QNetworkRequest request{QUrl(url)};
     QNetworkReply* reply = http_->get(request);
     reply_ = reply;
+    received_ = 0;
     connect(reply, &QNetworkReply::readyRead, context_, [this] { OnData(); });
     connect(reply, &QNetworkReply::finished, context_,
             [this, reply, format, host, retry] { OnFinished(reply, format, host, retry); });
@@ -134,9 +141,10 @@ void SDownloader::OnData()
     QByteArray data = reply->readAll();
     if (data.isEmpty())
         return;
+    received_ += data.size();
     // Nothing past the file's size is ever stored: a server that sends more is cut off once the
     // file is complete.
-    const qint64 room = qint64(total_) - file_.pos();
+    const qint64 room = total_ - file_.pos();
     const bool overflow = data.size() > room;
     if (overflow)
         data.truncate(int(qMax<qint64>(room, 0)));
@@ -145,10 +153,15 @@ void SDownloader::OnData()
         reply->abort();
         return;
     }
-    if (overflow)
+    if (overflow) {
+        // The abort finishes the reply at once, and the complete file ends the job there.
         reply->abort();
+        if (!reply_)
+            return;
+    }
     // A write that works again clears an earlier write failure: the job is healthy.
     result_ = -1;
+    restarts_ = 0;
     Q_EMIT Progress(row_, Fraction(), 0, 0);
 }
 
@@ -158,6 +171,7 @@ void SDownloader::OnFinished(QNetworkReply* reply, int format, int host, int ret
         OnData();  // whatever arrived with the end of the reply
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (reply_ == reply)
         reply_.clear();
     // A complete file ends the job whatever the reply's ending (a cut-off surplus included).
@@ -165,43 +179,57 @@ void SDownloader::OnFinished(QNetworkReply* reply, int format, int host, int ret
         End(Fraction(), result_, 0);
         return;
     }
-    // A transfer that ended cleanly before the file is complete was cut short (Qt reports a
-    // connection closed early without Content-Length, and sometimes even with one, as a clean
-    // finish): it is a broken transfer and resumes from the stored length like any other.
-    const bool cutShort = running_ && error == QNetworkReply::NoError && status < 300 && result_ == -1
-        && file_.pos() < total_;
-    if (cutShort) {
-        if (WaitBeforeRetry()) {
-            Request(format, host, retry + 1);
+    if (!running_) {
+        End(Fraction(), result_, int(file_.error()));
+        return;
+    }
+    if (error == QNetworkReply::NoError && status < 300) {
+        // The server decides how much one reply carries: a reply that delivered what it
+        // announced (or, without a length, anything at all) ends the job, and the list starts
+        // the row again at once from the new length. A reply that delivered nothing, or less
+        // than its Content-Length (Qt may report such a cut as a clean end), is a broken
+        // transfer like any other.
+        const bool delivered = received_ > 0 && (!announced.isValid() || received_ >= announced.toLongLong());
+        if (delivered && result_ == -1) {
+            End(Fraction(), result_, 0);
             return;
         }
-        End(Fraction(), result_, int(file_.error()));
+        Retry(format, host, retry + 1);
         return;
     }
     // An unfollowed redirect ends without a network error; it still names the host to use, so
     // any 3xx moves the job (waiting for an error here would restart the row in a loop).
     const bool moved = status >= 300 && status < 400;
-    if (running_ && (error != QNetworkReply::NoError || moved)) {
-        if (moved) {
-            Request(format, status - 300, 0);
-            return;
-        }
-        if (status < 300) {
-            if (WaitBeforeRetry()) {
-                Request(format, host, retry + 1);
-                return;
-            }
-        } else if (status == 400) {
-            if (file_.resize(0) && file_.seek(0)) {
-                Request(0, 0, 0);
-                return;
-            }
-            result_ = 400;
-        } else {
+    if (moved || status == 400) {
+        // Answers that start the job over elsewhere or from zero: bounded, and each waits like
+        // a broken transfer, so a server that always answers so fails the row instead of being
+        // asked in a tight loop.
+        if (++restarts_ >= kRestartLimit) {
             result_ = status;
+        } else if (moved) {
+            Retry(format, status - 300, 0);
+            return;
+        } else if (file_.resize(0) && file_.seek(0)) {
+            Retry(0, 0, 0);
+            return;
+        } else {
+            result_ = 400;
         }
+    } else if (status < 300) {
+        Retry(format, host, retry + 1);
+        return;
+    } else {
+        result_ = status;
     }
     End(Fraction(), result_, int(file_.error()));
+}
+
+void SDownloader::Retry(int format, int host, int retry)
+{
+    if (WaitBeforeRetry())
+        Request(format, host, retry);
+    else
+        End(Fraction(), result_, int(file_.error()));
 }
 
 bool SDownloader::WaitBeforeRetry()

@@ -36,8 +36,9 @@ public:
     //   row: the queue row's id, named by every report of this job;
     //   urlTemplate: "http%1://dl%2.<domain>/<path>"; %1 becomes "s" on odd retry counts, %2
     //     the host number;
-    //   filePath: the local file, created when absent; size: its final length in bytes.
-    void Post(int row, const QString& urlTemplate, const QString& filePath, qint32 size);
+    //   filePath: the local file, created (with its folder) when absent; size: its final length
+    //     in bytes.
+    void Post(int row, const QString& urlTemplate, const QString& filePath, qint64 size);
 
     // Any thread. Clears running and queues an abort of the reply in flight. With wait, blocks
     // the caller (polling every 10 ms) until the worker is idle.
@@ -53,11 +54,17 @@ public:
 
     // HTTP client's transfer timeout in milliseconds.
     static constexpr int kTransferTimeoutMs = 30000;
+    // Answers that start the job over (3xx to another host, 400 from zero) in a row, with no
+    // byte stored between them, that fail the row with the last such status. Each of them
+    // waits the retry delay first, like a broken transfer.
+    static constexpr int kRestartLimit = 5;
 
 Q_SIGNALS:
     // Emitted on the worker thread; connect queued. fraction = local length / size (1 or more
     // means complete). result: 0 progress only; any other value ends the job: -1 ended without
-    // error, 1 not enough disk space, 2 opening or positioning the file failed, 3 a write
+    // error (complete, stopped, or a reply that ended cleanly before the file was complete:
+    // the server decides how much one reply carries, and the row is started again at once),
+    // 1 not enough disk space, 2 opening or positioning the file failed, 3 a write
     // failed, 400 and above the HTTP status that failed the row. detail: the file's error code
     // (QFileDevice::FileError) when the job ends, else 0.
     void Progress(int row, double fraction, int result, int detail);
@@ -65,11 +72,13 @@ Q_SIGNALS:
 private:
     // --- worker thread only ---
     void Init();
-    void Job(int row, const QString& urlTemplate, const QString& filePath, qint32 size);
+    void Job(int row, const QString& urlTemplate, const QString& filePath, qint64 size);
     void Abort();
     void Request(int format, int host, int retry);
     void OnData();
     void OnFinished(QNetworkReply* reply, int format, int host, int retry);
+    // Waits the retry delay, then sends that request; ends the job when stopped meanwhile.
+    void Retry(int format, int host, int retry);
     void End(double fraction, int result, int detail);
     double Fraction() const;
     // Waits up to the retry delay; returns early (false) once the job stops running.
@@ -82,8 +91,10 @@ private:
     QFile file_;
     QString template_;
     int row_ = 0;
-    qint32 total_ = 0;
+    qint64 total_ = 0;
     int result_ = -1;
+    qint64 received_ = 0;   // body bytes read from the reply in flight
+    int restarts_ = 0;      // restart answers since the job started or last stored a byte
 
     // --- shared ---
     std::atomic<bool> busy_{false};     // set by Post, cleared by the worker before its end report

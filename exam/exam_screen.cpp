@@ -107,6 +107,33 @@ void MExam::Show(const ContentEntry& exam)
     ShowAvailability();
 }
 
+void MExam::Close()
+{
+    ++build_;
+    clockLabel_->hide();
+    if (content_) {
+        // Its clocks and buttons are children of the content: they go with it.
+        attemptClock_->stop();
+        countdownClock_->stop();
+        takeWidget();
+        content_->deleteLater();
+        content_ = nullptr;
+    }
+    questions_.clear();
+    questionsBox_ = nullptr;
+    endButton_ = startButton_ = nullptr;
+    connectionLine_ = timeOverLine_ = resultLine_ = countdownLine_ = nullptr;
+    attemptClock_ = countdownClock_ = nullptr;
+    attemptLeft_ = -1;
+    countdown_ = 0;
+    held_ = false;
+    const bool wasActive = active_;
+    active_ = false;
+    if (wasActive)
+        Q_EMIT ActiveChanged(false);
+    hide();
+}
+
 void MExam::Build()
 {
     // takeWidget keeps the old content alive until deleteLater runs, so a click being handled

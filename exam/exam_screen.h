@@ -58,6 +58,10 @@ public:
     // cleared; any other exam rebuilds the screen and evaluates its waiting reference.
     void Show(const ContentEntry& exam);
 
+    // The course closed: forgets the exam held, stops both clocks and hides. A wait answer
+    // still on its way finds nothing to act on. An attempt in progress ends ungraded.
+    void Close();
+
     // The exam held (a copy, with `passed` kept up to date by the attempts) and its state.
     const ContentEntry& Exam() const { return exam_; }
     bool HasExam() const { return held_; }

@@ -12,6 +12,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "library/look.h"
+
 namespace {
 const QChar kRtlMark(0x200F);
 }
@@ -53,9 +55,12 @@ WQuestion::WQuestion(int number, const Question& question, const QString& dataFo
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
 
-    auto* text = new QLabel(QStringLiteral("<div>") + kRtlMark + QString::number(number) + QStringLiteral(". ")
-                                + question.desc + QStringLiteral("</div>"),
+    // The number shares the first line of the question, also when the text is a paragraph.
+    auto* text = new QLabel(QStringLiteral("<div>")
+                                + PrefixFirstBlock(question.desc, kRtlMark + QString::number(number) + QStringLiteral(". "))
+                                + QStringLiteral("</div>"),
                             this);
+    ConfinePictures(text, dataFolder);
     text->setWordWrap(true);
     layout->addWidget(text);
 
@@ -90,7 +95,10 @@ WQuestion::WQuestion(int number, const Question& question, const QString& dataFo
         radio->setCursor(Qt::PointingHandCursor);
         group_->addButton(radio, i);
         rowLayout->addWidget(radio);
-        auto* label = new QLabel(QStringLiteral("<div>") + kRtlMark + question.opts.at(i) + QStringLiteral("</div>"), row);
+        auto* label = new QLabel(QStringLiteral("<div>") + PrefixFirstBlock(question.opts.at(i), QString(kRtlMark))
+                                     + QStringLiteral("</div>"),
+                                 row);
+        ConfinePictures(label, dataFolder);
         label->setWordWrap(true);
         if (i == 0)
             label->setObjectName(QStringLiteral("answer"));

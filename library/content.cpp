@@ -2,8 +2,10 @@
 #include "library/content.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <cmath>
 #include <limits>
@@ -66,6 +68,29 @@ QVector<Question> ReadQuestions(const QJsonArray& items)
     return questions;
 }
 
+// Points the "/img" picture sources of a text body at the data folder. Only the src of img
+// tags is touched: a link or plain text that mentions "/img" stays as written (a rewritten
+// web address would carry the local folder's path out of the program).
+QString PicturesIntoFolder(const QString& html, const QString& dataFolder)
+{
+    // <img ... src= with any attributes before it (quoted values may hold '>'), then an
+    // optional quote, then "/img".
+    static const QRegularExpression source(
+        QStringLiteral("(<\\s*img\\b(?:[^>\"']|\"[^\"]*\"|'[^']*')*?\\ssrc\\s*=\\s*[\"']?)(?-i:/img)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString folder = dataFolder.toHtmlEscaped();
+    QString out;
+    int last = 0;
+    for (auto it = source.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.midRef(last, m.capturedStart() - last);
+        out += m.captured(1) + folder;
+        last = m.capturedEnd();
+    }
+    out += html.midRef(last);
+    return out;
+}
+
 void CollectPictures(const QJsonArray& array, QStringList& names, int depth)
 {
     // Our own documents nest one level (entries -> items); the cap only stops hostile input.
@@ -96,6 +121,17 @@ int ReadInt(const QJsonValue& value)
     if (d < static_cast<double>(std::numeric_limits<int>::min()) || d > static_cast<double>(std::numeric_limits<int>::max()))
         return 0;
     return static_cast<int>(d);
+}
+
+qint64 ReadInt64(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (!std::isfinite(d) || d != std::trunc(d) || d > kExact || d < -kExact)
+        return 0;
+    return static_cast<qint64>(d);
 }
 
 QString ReadString(const QJsonValue& value)
@@ -146,6 +182,22 @@ bool IsPlainFileName(const QString& name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() == 0)
             return false;
     return true;
+}
+
+QString ConfinedPicturePath(const QString& name, const QString& dataFolder)
+{
+    if (dataFolder.isEmpty())
+        return QString();
+    const QUrl url(name);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : name;
+    const QFileInfo file(path);
+    if (!file.isAbsolute() || !IsPlainFileName(file.fileName()))
+        return QString();
+    const QString canonical = file.canonicalFilePath();
+    const QString folder = QDir(dataFolder).canonicalPath();
+    if (canonical.isEmpty() || folder.isEmpty() || QFileInfo(canonical).absolutePath() != folder)
+        return QString();
+    return canonical;
 }
 
 QString MediaFileName(const QByteArray& id, bool low)
@@ -232,6 +284,8 @@ CourseOutline BuildOutline(const QString& folder, const QJsonObject& info, const
         e.type = type;
         e.idText = ReadString(o.value(QLatin1String("_id")));
         e.id = IdFromText(e.idText);
+        if (e.id.isEmpty() && e.kind != ContentKind::Text)
+            continue;
         e.number = number;
         e.name = name;
         e.desc = desc;
@@ -247,7 +301,7 @@ CourseOutline BuildOutline(const QString& folder, const QJsonObject& info, const
             e.audio = type == QLatin1String("aud");
             const QJsonArray size = ReadArray(o.value(QLatin1String("size")));
             for (int i = 0; i < 2; ++i) {
-                e.size[i] = ReadInt(size.at(i));
+                e.size[i] = ReadInt64(size.at(i));
                 e.cdn[i] = ReadInt(cdn.at(i));
             }
             e.chapters = ReadChapters(items);
@@ -255,8 +309,7 @@ CourseOutline BuildOutline(const QString& folder, const QJsonObject& info, const
             break;
         }
         case ContentKind::Text:
-            e.text = ReadString(o.value(QLatin1String("text")));
-            e.text.replace(QLatin1String("/img"), dataFolder);
+            e.text = PicturesIntoFolder(ReadString(o.value(QLatin1String("text"))), dataFolder);
             e.duration = Saturate(qint64(time) * 60);
             break;
         case ContentKind::Exam: {
@@ -285,6 +338,21 @@ QStringList PictureNames(const QJsonArray& content)
     QStringList names;
     CollectPictures(content, names, 0);
     return names;
+}
+
+QVector<QByteArray> MediaIds(const QJsonArray& content)
+{
+    QVector<QByteArray> ids;
+    for (const QJsonValue& value : content) {
+        const QJsonObject o = ReadObject(value);
+        const QString type = ReadString(o.value(QLatin1String("type")));
+        if (type != QLatin1String("vid") && type != QLatin1String("aud"))
+            continue;
+        const QByteArray id = IdFromText(ReadString(o.value(QLatin1String("_id"))));
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
 }
 
 QString DurationText(int seconds)

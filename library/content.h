@@ -50,7 +50,8 @@ struct Segment {
 // One listed non-segment entry. Fields that do not apply to `kind` keep their defaults.
 struct ContentEntry {
     // common
-    QByteArray id;          // "_id" decoded: 12 raw bytes; empty when not 24 hex digits
+    QByteArray id;          // "_id" decoded: 12 raw bytes (media and exam entries always have
+                            // one; texts may have none, an empty id)
     QString idText;         // "_id" exactly as written (passed-exam matching uses this)
     QString type;           // "vid", "aud", "txt", "dls" or "exm" (also the icon key)
     ContentKind kind = ContentKind::Media;
@@ -66,7 +67,7 @@ struct ContentEntry {
 
     // media ("vid", "aud")
     bool audio = false;
-    int size[2] = {0, 0};   // bytes: [0] standard file, [1] low-complexity file (0: none)
+    qint64 size[2] = {0, 0};  // bytes: [0] standard file, [1] low-complexity file (0: none)
     int cdn[2] = {0, 0};    // server masks, bit i = download server i
     QVector<Chapter> chapters;
 
@@ -117,6 +118,9 @@ QString DataFolderOf(const QString& courseFolder);
 
 // A JSON number that is a whole value in the signed 32-bit range; anything else is 0.
 int ReadInt(const QJsonValue& value);
+// A JSON number that is a whole value exactly representable in a double (|v| <= 2^53); anything
+// else is 0. Media sizes are read so: a lesson file may be larger than 2 GiB.
+qint64 ReadInt64(const QJsonValue& value);
 // The string, or empty for any other type.
 QString ReadString(const QJsonValue& value);
 QJsonArray ReadArray(const QJsonValue& value);
@@ -134,17 +138,28 @@ QString IdToText(const QByteArray& id);
 // "." or "..", no NUL, no drive colon. Picture names from documents pass this or are dropped.
 bool IsPlainFileName(const QString& name);
 
+// The picture file a document names (an absolute path or a file: URL), canonical, when it lies
+// directly in `dataFolder` under a plain file name; empty otherwise (relative names, other
+// folders, "../" tricks and symlinks that lead out included) or when `dataFolder` is empty.
+QString ConfinedPicturePath(const QString& name, const QString& dataFolder);
+
 CourseInfo ReadCourseInfo(const QJsonObject& info);
 // The group user record's "exams" list (non-strings skipped).
 QStringList ReadPassedExams(const QJsonObject& user);
 
-// Builds the outline from the three documents. `folder` is the course folder.
+// Builds the outline from the three documents. `folder` is the course folder. A media or exam
+// entry whose "_id" is not 24 hex digits is left out like an unknown type (it keeps its number):
+// its id would name its file, its stored values and its reports.
 CourseOutline BuildOutline(const QString& folder, const QJsonObject& info, const QJsonArray& content,
                            const QJsonObject& user);
 
 // Every picture file name the content names ("img", "imgs", recursing into "items"), listed or
 // not, in walk order, without duplicates; names that are not plain file names are left out.
 QStringList PictureNames(const QJsonArray& content);
+
+// The ids of every media entry ("vid", "aud") of the content, listed or not, whose "_id" is 24
+// hex digits, in content order without duplicates.
+QVector<QByteArray> MediaIds(const QJsonArray& content);
 
 // "h:mm:ss" with a leading "0:" and the zero after it removed: 90 -> "1:30", 45 -> "0:45",
 // 600 -> "10:00", 3725 -> "1:02:05".

@@ -2,7 +2,10 @@
 #include "library/course_list.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGestureEvent>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +19,7 @@
 #include <QVariant>
 
 #include "library/content.h"
+#include "library/course_add.h"
 #include "library/look.h"
 #include "platform/desktop.h"
 #include "view/icon_button.h"
@@ -47,7 +51,9 @@ WCourse::WCourse(const QByteArray& lid_, const QByteArray& cid_, const QString& 
     descLabel = new QLabel(this);
     descLabel->setObjectName(QStringLiteral("desc"));
     descLabel->setTextFormat(Qt::RichText);
-    descLabel->setText(QStringLiteral("<div style='line-height: 1.1;'>") + DirectionMark() + course.desc + QStringLiteral("</div>"));
+    descLabel->setText(QStringLiteral("<div style='line-height: 1.1;'>") + PrefixFirstBlock(course.desc, DirectionMark())
+                       + QStringLiteral("</div>"));
+    ConfinePictures(descLabel, path.isEmpty() ? QString() : DataFolderOf(path));
     descLabel->setWordWrap(true);
     descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     descLabel->setContentsMargins(0, 0, 0, 0);
@@ -80,17 +86,60 @@ bool WCourse::ChangeLocation(const QString& folder)
 
 bool WCourse::DeleteFiles()
 {
-    // The path comes from the database; an empty or odd value must never turn into removing
-    // the working directory, the root or the user's home.
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.isRelative())
+    // The path comes from the database; an empty or relative value must never turn into
+    // deleting in the working directory.
+    if (path.isEmpty() || QFileInfo(path).isRelative())
         return false;
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty())
-        return false;
-    if (QDir(canonical).isRoot() || canonical == QDir::homePath() || canonical == QDir(QDir::homePath()).canonicalPath())
-        return false;
-    return QDir(canonical).removeRecursively();
+    Q_EMIT DeletingFiles(lid, cid);
+
+    // The folder may be one the user also keeps other things in ("Change Storage Location"):
+    // only what the player put there goes — the media files the course names or the queue holds
+    // (both variants, and copies cut short), the pictures the course documents name, then the
+    // picture folder and the course folder if nothing else is left in them.
+    QVector<QByteArray> ids;
+    QStringList pictures;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT data, info FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    if (q.exec() && q.next()) {
+        const QJsonArray content = ParseArray(q.value(0).toByteArray());
+        ids = MediaIds(content);
+        pictures = PictureNames(content);
+        const QString cover = ReadCourseInfo(ParseObject(q.value(1).toByteArray())).img;
+        if (!cover.isEmpty() && !pictures.contains(cover))
+            pictures.append(cover);
+    }
+    q.prepare(QStringLiteral("SELECT mid FROM downloads WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    if (q.exec())
+        while (q.next()) {
+            const QByteArray mid = q.value(0).toByteArray();
+            if (mid.size() == 12 && !ids.contains(mid))
+                ids.append(mid);
+        }
+    q.finish();
+
+    bool ok = true;
+    auto remove = [&ok](const QString& file) {
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            ok = false;
+    };
+    const QDir folder(path);
+    for (const QByteArray& id : qAsConst(ids))
+        for (const bool low : {false, true}) {
+            const QString name = MediaFileName(id, low);
+            remove(folder.filePath(name));
+            remove(folder.filePath(name + QStringLiteral(".part")));
+        }
+    const QDir data(DataFolderOf(path));
+    for (const QString& name : qAsConst(pictures))
+        remove(data.filePath(name));
+    // rmdir removes only empty folders: whatever else is there stays, with its folder.
+    QDir().rmdir(data.path());
+    QDir().rmdir(folder.path());
+    return ok;
 }
 
 bool WCourse::DeleteCourse()
@@ -141,6 +190,8 @@ QMenu* WCourse::BuildMenu(QWidget* parent)
                                                     Q_EMIT self->Deleted();
                                             }}});
     });
+    menu->addSeparator();
+    connect(add(CourseAdder::ActionText(), "addCourse"), &QAction::triggered, this, &WCourse::AddCourseRequested);
     return menu;
 }
 
@@ -208,6 +259,8 @@ bool SCourses::Load()
                                  q.value(4).toString(), q.value(3).toString(), root);
         connect(card, &WCourse::OpenRequested, this, &SCourses::CourseRequested);
         connect(card, &WCourse::Deleted, this, [this] { QTimer::singleShot(1, this, &SCourses::CourseDeleted); });
+        connect(card, &WCourse::DeletingFiles, this, &SCourses::DeletingFiles);
+        connect(card, &WCourse::AddCourseRequested, this, &SCourses::AddCourseRequested);
         layout->addWidget(card);
         cards_.append(card);
     }
@@ -223,6 +276,29 @@ bool SCourses::Load()
     QApplication::processEvents();
     setEnabled(true);
     return true;
+}
+
+QMenu* SCourses::BuildMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    auto* add = new WAction(CourseAdder::ActionText(), menu);
+    add->setObjectName(QStringLiteral("addCourse"));
+    connect(add, &QAction::triggered, this, &SCourses::AddCourseRequested);
+    menu->addAction(add);
+    return menu;
+}
+
+void SCourses::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Cards open their own menu on the button's release; this one is for the space beside them.
+    if (!isEnabled())
+        return;
+    for (QWidget* w = childAt(event->pos()); w && w != this; w = w->parentWidget())
+        if (qobject_cast<WCourse*>(w))
+            return;
+    QMenu* menu = BuildMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void SCourses::Busy()

@@ -36,8 +36,12 @@ public:
 
     // Stores a new course folder (nothing moved); false when the update failed.
     bool ChangeLocation(const QString& folder);
-    // Removes the course folder with everything in it; refuses paths that cannot be a course
-    // folder (empty, relative, the file system root or the home folder).
+    // Deletes what the player made in the course folder: the media files (both variants, and
+    // copies cut short) of every media entry of the course content and of every queued download
+    // of the course, the pictures the course documents name in the "data" folder, then that
+    // folder and the course folder when nothing else is left in them. Anything else in the
+    // folder stays. Emits DeletingFiles first. Refuses an empty or relative path (false); true
+    // when every such file is gone.
     bool DeleteFiles();
     // Deletes the course row (folder, queued downloads and item state stay).
     bool DeleteCourse();
@@ -56,6 +60,11 @@ Q_SIGNALS:
     void OpenRequested(const QByteArray& lid, const QByteArray& cid);
     // The course row was deleted; the list should be read again.
     void Deleted();
+    // Emitted (connect directly) right before DeleteFiles deletes anything, so that a download
+    // of these files can be stopped first.
+    void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
+    // "Add Course…" was chosen in the menu.
+    void AddCourseRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -75,6 +84,9 @@ public:
     void Busy();
     void Filter(const QString& query) override;
 
+    // The list's own menu (beside the cards): "Add Course…". The caller owns it.
+    QMenu* BuildMenu(QWidget* parent);
+
     const QVector<WCourse*>& Cards() const { return cards_; }
     BButton* DownloadsButton() const { return downloads_; }
     BButton* SettingsButton() const { return settings_; }
@@ -85,7 +97,15 @@ Q_SIGNALS:
     void SettingsClicked();
     // A course was deleted; the sidebar shows the list again one millisecond later.
     void CourseDeleted();
+    // A card is about to delete its course's files (WCourse::DeletingFiles).
+    void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
+    // "Add Course…" was chosen in a card's menu or in the list's own (a right click beside
+    // the cards).
+    void AddCourseRequested();
     void DatabaseError(const QSqlError& error);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     BButton* downloads_;

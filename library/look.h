@@ -2,10 +2,10 @@
 // (sidebar, course list, outline, text viewer) take from the application shell.
 //
 // The shell builds the icon cache, the elide metrics, the help site and the message dialog; the
-// library does not link the shell, so the main window installs them here once at construction
-// (InstallLibraryLook). Until then (tools, tests) the fallbacks below apply: icons are rendered
-// from ":/img/<key>.svg" by the same rule, the metrics are measured the same way, the help site
-// is empty and dialogs are plain frameless QDialogs.
+// main window installs them here once at construction (InstallLibraryLook), so that library
+// widgets also run without the main window. Until then (tools, tests) the fallbacks below
+// apply: icons are rendered from ":/img/<key>.svg" by the same rule, the metrics are measured
+// the same way, the help site is empty and dialogs are plain frameless QDialogs.
 //
 // Thread: interface thread only.
 #pragma once
@@ -19,6 +19,8 @@
 
 #include <functional>
 
+class QImage;
+class QLabel;
 class QWidget;
 
 // A message dialog: `text` (rich text), buttons left to right; pressing one closes the dialog
@@ -48,11 +50,26 @@ void LibraryDialog(QWidget* parent, const QString& text, const QList<DialogButto
 QString ElideName(const QString& text);
 // U+200E when the interface is written left to right, else U+200F.
 QString DirectionMark();
+// `prefix` (plain text such as a direction mark) placed at the start of the first block of
+// `html`: inside the opening tags of leading block elements (<p>, <div>, lists, tables ...),
+// so it shares a paragraph with the text instead of forming an empty one above it, and a
+// direction mark there decides that paragraph's direction. Text that starts inline gets the
+// prefix in front.
+QString PrefixFirstBlock(const QString& html, const QString& prefix);
 // The outline's arrow letter ("w" or "b") from the build.
 QString ArrowVariant();
 // True when an HTML fragment has visible text: converted to plain text with all white space
 // removed it is not empty.
 bool HasVisibleText(const QString& html);
+// The picture shown in rich text in place of one that may not or cannot be read: the toolkit's
+// empty-file picture (never null).
+QImage EmptyPictureStandIn();
+// Confines the pictures of a rich-text label (course documents' descriptions) like the text
+// viewer's: only picture files directly in `dataFolder` are shown, every other picture reference
+// (any other local file, background images, style sheets) reads as the empty-file picture or
+// as nothing. Call right after setText; a label whose text changes must be confined again.
+// Costs a second parse only for texts that could name a resource at all.
+void ConfinePictures(QLabel* label, const QString& dataFolder);
 // Runs `menu` at the press point when `event` carries the start of a tap-and-hold gesture
 // (touch screens open the same menu as a right click). True when the event was such a gesture.
 bool HandleTapAndHold(QEvent* event, const std::function<void(const QPoint&)>& menu);

@@ -20,13 +20,14 @@
 
 namespace {
 
-QLabel* DescriptionLabel(const QString& html, QWidget* parent)
+QLabel* DescriptionLabel(const QString& html, const QString& courseFolder, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("desc"));
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<style>a {color: ") + QString::fromLatin1(BuildConfig::linkColor)
                    + QStringLiteral("}</style><div style='line-height: 1.1;'>") + html + QStringLiteral("</div>"));
+    ConfinePictures(label, courseFolder.isEmpty() ? QString() : DataFolderOf(courseFolder));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     // Descriptions come from course documents: only web addresses may leave the program.
@@ -85,7 +86,7 @@ void WSegHead::mouseReleaseEvent(QMouseEvent* event)
     segment->SetExpanded(!segment->expanded);
 }
 
-WSegment::WSegment(const Segment& segment, QWidget* parent)
+WSegment::WSegment(const Segment& segment, QWidget* parent, const QString& courseFolder)
     : WSearch(parent)
     , name(segment.name)
     , desc(segment.desc)
@@ -103,7 +104,7 @@ WSegment::WSegment(const Segment& segment, QWidget* parent)
     bodyLayout_->setContentsMargins(0, 7, 0, 7);
     bodyLayout_->setSpacing(0);
     if (HasVisibleText(desc)) {
-        descLabel = DescriptionLabel(desc, body);
+        descLabel = DescriptionLabel(desc, courseFolder, body);
         descLabel->setContentsMargins(15, 0, 15, 7);
         bodyLayout_->addWidget(descLabel);
     }
@@ -205,7 +206,7 @@ void WContent::Build()
     layout->addWidget(row);
 
     if (HasVisibleText(entry.desc)) {
-        descLabel_ = DescriptionLabel(DirectionMark() + entry.desc, this);
+        descLabel_ = DescriptionLabel(PrefixFirstBlock(entry.desc, DirectionMark()), folder, this);
         descLabel_->setContentsMargins(0, 5, 0, 0);
         descLabel_->hide();
         layout->addWidget(descLabel_);
@@ -378,7 +379,7 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     entries_.reserve(outline_.entries.size());
     segments_.reserve(outline_.segments.size());
     for (const Segment& s : outline_.segments)
-        segments_.append(new WSegment(s, root));
+        segments_.append(new WSegment(s, root, folder));
     // Rows before the first segment sit at the top level, above it.
     for (const ContentEntry& e : outline_.entries) {
         WSegment* segment = e.segment >= 0 ? segments_.at(e.segment) : nullptr;

@@ -65,7 +65,8 @@ protected:
 class WSegment : public WSearch {
     Q_OBJECT
 public:
-    explicit WSegment(const Segment& segment, QWidget* parent = nullptr);
+    // courseFolder: where the description's pictures may come from (its "data" folder).
+    explicit WSegment(const Segment& segment, QWidget* parent = nullptr, const QString& courseFolder = QString());
     bool Filter(const QString& query) override;
     // Expands or collapses: shows/hides the body and turns the arrow.
     void SetExpanded(bool on);

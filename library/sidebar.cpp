@@ -1,10 +1,14 @@
 // The sidebar and its pane switching.
 #include "library/sidebar.h"
 
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "build_config.h"
+#include "library/course_add.h"
 #include "library/course_list.h"
 #include "library/outline.h"
 #include "library/pane.h"
@@ -22,27 +26,11 @@ WSide::WSide(QWidget* parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     courses_ = new SCourses(this);
     outline_ = new SCourse(this);
-    empty_ = new QWidget(this);
-    empty_->setObjectName(QStringLiteral("empty"));
-    auto* emptyLayout = new QVBoxLayout(empty_);
-    auto* emptyRow = new QHBoxLayout;
-    auto* emptyDownloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
-    auto* emptySettings = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
-    emptyRow->addStretch();
-    emptyRow->addWidget(emptyDownloads);
-    emptyRow->addWidget(emptySettings);
-    emptyLayout->addLayout(emptyRow);
-    auto* notice = new QLabel(tr("No Courses."), empty_);
-    notice->setObjectName(QStringLiteral("desc"));
-    notice->setWordWrap(true);
-    notice->setAlignment(Qt::AlignCenter);
-    emptyLayout->addWidget(notice, 1);
-    empty_->hide();
+    adder_ = new CourseAdder(this);
+    empty_ = BuildEmptyNotice();
     layout_->addWidget(courses_);
     layout_->addWidget(empty_);
     layout_->addWidget(outline_);
-    connect(emptyDownloads, &QPushButton::clicked, this, &WSide::ShowDownloads);
-    connect(emptySettings, &QPushButton::clicked, this, &WSide::ShowSettings);
 
     // course list -> controller / sidebar
     connect(courses_, &SCourses::CourseRequested, this, &WSide::CourseRequested);
@@ -50,13 +38,92 @@ WSide::WSide(QWidget* parent)
     connect(courses_, &SCourses::SettingsClicked, this, &WSide::ShowSettings);
     connect(courses_, &SCourses::CourseDeleted, this, &WSide::ShowCourses);
     connect(courses_, &SCourses::DatabaseError, this, &WSide::DatabaseError);
+    connect(courses_, &SCourses::DeletingFiles, this, &WSide::DeletingFiles);
+    connect(courses_, &SCourses::AddCourseRequested, adder_, &CourseAdder::Choose);
+    // adder -> list, controller: the new course is listed and then opened
+    connect(adder_, &CourseAdder::Added, this, [this](const QByteArray& lid, const QByteArray& cid) {
+        ShowCourses();
+        Q_EMIT CourseAdded(lid, cid);
+    });
     // outline -> controller
     connect(outline_, &SCourse::OpenRequested, this, &WSide::OpenRequested);
     connect(outline_, &SCourse::DownloadRequested, this, &WSide::DownloadRequested);
     connect(outline_, &SCourse::DeleteRequested, this, &WSide::DeleteRequested);
     connect(outline_, &WPane::Back, this, &WSide::CloseCourseRequested);
 
+    // A folder dropped anywhere on the window, not only on the sidebar.
+    QWidget* top = window();
+    top->setAcceptDrops(true);
+    top->installEventFilter(this);
+
     ShowCourses();
+}
+
+bool WSide::AddCourse(const QString& folder)
+{
+    return adder_->Add(folder);
+}
+
+bool WSide::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QFrame::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    // An open course stays as it is; one package at a time.
+    const QString folder = CourseAdder::DroppedFolder(drop->mimeData());
+    if (folder.isEmpty() || outline_->isVisible() || adder_->Busy()) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        adder_->Add(folder);
+    return true;
+}
+
+QWidget* WSide::BuildEmptyNotice()
+{
+    auto* empty = new QWidget(this);
+    empty->setObjectName(QStringLiteral("empty"));
+    auto* layout = new QVBoxLayout(empty);
+    auto* row = new QHBoxLayout;
+    auto* downloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
+    auto* settings = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
+    row->addStretch();
+    row->addWidget(downloads);
+    row->addWidget(settings);
+    layout->addLayout(row);
+    connect(downloads, &QPushButton::clicked, this, &WSide::ShowDownloads);
+    connect(settings, &QPushButton::clicked, this, &WSide::ShowSettings);
+
+    // The first thing a new user needs: a way to put a course in.
+    layout->addStretch();
+    auto* notice = new QLabel(tr("No Courses."), empty);
+    notice->setObjectName(QStringLiteral("desc"));
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignCenter);
+    layout->addWidget(notice);
+    layout->addSpacing(15);
+    auto* add = new QPushButton(CourseAdder::ActionText(), empty);
+    add->setObjectName(QStringLiteral("addCourse"));
+    add->setCursor(Qt::PointingHandCursor);
+    add->setFocusPolicy(Qt::NoFocus);
+    add->setStyleSheet(QStringLiteral("QPushButton {background: %1; color: #FFF; font-weight: bold; border-radius: 5px; "
+                                      "padding: 6px 18px 8px}")
+                           .arg(QLatin1String(BuildConfig::accentColor)));
+    layout->addWidget(add, 0, Qt::AlignHCenter);
+    connect(add, &QPushButton::clicked, adder_, &CourseAdder::Choose);
+    layout->addSpacing(10);
+    auto* hint = new QLabel(CourseAdder::HintText(), empty);
+    hint->setObjectName(QStringLiteral("desc"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint);
+    layout->addStretch();
+    empty->hide();
+    return empty;
 }
 
 void WSide::Init(QWidget* downloads, QWidget* settings)

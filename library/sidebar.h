@@ -7,6 +7,11 @@
 //
 // Requests that need the main window controller leave as signals; the sidebar never calls the
 // controller. Interface thread only; the sidebar owns its panes.
+//
+// Adding a course: "Add Course…" in the empty library's notice and in the course list's menus
+// opens the folder chooser; a package folder dragged onto the sidebar's window is taken as
+// well (the sidebar makes its window accept drops and watches them), except while a course is
+// open. Either way the course is imported (CourseAdder) and then reported with CourseAdded.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +20,7 @@
 #include <QJsonObject>
 #include <QSqlError>
 
+class CourseAdder;
 class QVBoxLayout;
 class SCourse;
 class SCourses;
@@ -46,8 +52,14 @@ public:
     QWidget* Downloads() const { return downloads_; }
     QWidget* SettingsPane() const { return settings_; }
     // Shown instead of the course list while the library has no course (or cannot be read):
-    // a notice with the download list and settings buttons, so both stay reachable.
+    // a notice with the download list and settings buttons, so both stay reachable, and the
+    // "Add Course…" button.
     QWidget* EmptyNotice() const { return empty_; }
+    CourseAdder* Adder() const { return adder_; }
+
+    // Adds the course package in `folder` as "Add Course…" does after the folder chooser;
+    // false while another one is being added.
+    bool AddCourse(const QString& folder);
 
 Q_SIGNALS:
     // course card clicked -> Win::Course(lid, cid)
@@ -62,14 +74,25 @@ Q_SIGNALS:
     void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
     // "Delete File" confirmed -> Win::RemoveFiles(entry)
     void DeleteRequested(WMedia* entry);
+    // a course card is about to delete its files -> the download list's ReleaseFiles(lid, cid)
+    void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
     // the course list query failed -> Win::DbError(error, window)
     void DatabaseError(const QSqlError& error);
+    // a course package was added from the interface -> Win::Course(lid, cid)
+    void CourseAdded(const QByteArray& lid, const QByteArray& cid);
+
+protected:
+    // Drops of a package folder on the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* BuildEmptyNotice();
+
     QVBoxLayout* layout_;
     SCourses* courses_;
     QWidget* empty_;
     QWidget* downloads_ = nullptr;
     QWidget* settings_ = nullptr;
     SCourse* outline_;
+    CourseAdder* adder_;
 };

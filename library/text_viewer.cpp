@@ -1,8 +1,6 @@
 // Text viewer overlay.
 #include "library/text_viewer.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -13,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "library/look.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -22,19 +21,6 @@ QTextBlockFormat LineHeight()
     QTextBlockFormat f;
     f.setLineHeight(125, QTextBlockFormat::ProportionalHeight);
     return f;
-}
-
-QImage EmptyPicture()
-{
-    static const QImage empty = [] {
-        QImage image(QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
-        if (image.isNull()) {
-            image = QImage(16, 16, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
-        }
-        return image;
-    }();
-    return empty;
 }
 
 }  // namespace
@@ -112,18 +98,15 @@ void MText::Show(const ContentEntry& entry)
 
 QString MText::PicturePath(const QString& name) const
 {
-    if (dataFolder_.isEmpty())
-        return QString();
-    const QUrl url(name);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : name;
-    const QFileInfo file(path);
-    if (!file.isAbsolute() || !IsPlainFileName(file.fileName()))
-        return QString();
-    const QString canonical = file.canonicalFilePath();
-    const QString folder = QDir(dataFolder_).canonicalPath();
-    if (canonical.isEmpty() || folder.isEmpty() || QFileInfo(canonical).absolutePath() != folder)
-        return QString();
-    return canonical;
+    return ConfinedPicturePath(name, dataFolder_);
+}
+
+void MText::Close()
+{
+    clear();
+    pictures_.clear();
+    dataFolder_.clear();
+    hide();
 }
 
 int MText::NaturalWidth(const QString& name) const
@@ -177,6 +160,6 @@ QVariant MText::loadResource(int type, const QUrl& name)
     if (!path.isEmpty())
         image.load(path);
     if (image.isNull())
-        image = EmptyPicture();
+        image = EmptyPictureStandIn();
     return QVariant(image);
 }

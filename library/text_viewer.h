@@ -21,6 +21,8 @@ public:
 
     // Replaces the document with the entry's title and body and shows the viewer.
     void Show(const ContentEntry& entry);
+    // The course closed: empties the document and hides.
+    void Close();
 
     // Document positions of the pictures, in order (valid until the next Show).
     const QVector<int>& Pictures() const { return pictures_; }

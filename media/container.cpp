@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t kVideoBit = 0x80000000u;
 constexpr uint32_t kMaxStoredSize = 1u << 29;
 constexpr uint64_t kMaxFileSize = uint64_t(1) << 32;
+constexpr uint8_t kPacketFlagBits = 0x1F;  // key, corrupt, discard, trusted, disposable
 
 // Maps a non-Data read status to the reader's return code.
 int StatusCode(const ReadResult& r, bool inHeader)
@@ -357,7 +358,9 @@ int ContainerReader::ReadPacket(AVPacket* packet)
     packet->size -= 1;
     ++next_;
     packet->stream_index = e.kind == kKindAudio ? 0 : 1;
-    packet->flags = (e.kind != kKindVideo ? AV_PKT_FLAG_KEY : 0) | flag;
+    // Only the five flag bits the format defines; the others would reach the decoder as
+    // whatever flags a later FFmpeg gives those bits.
+    packet->flags = (e.kind != kKindVideo ? AV_PKT_FLAG_KEY : 0) | (flag & kPacketFlagBits);
     packet->pts = packet->dts = e.timestamp;
     packet->pos = e.aux;
     packet->duration = 0;

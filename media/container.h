@@ -38,6 +38,7 @@ extern "C" {
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -114,8 +115,8 @@ public:
 
     // Delivers the next packet in file order into `packet` (unreferenced first): stream index
     // 0 for audio, 1 for video; pts = dts = entry timestamp (µs); flags = key bit for every kind
-    // but ordinary video, ORed with the stored flag byte; pos = the entry's aux number;
-    // duration 0. On any failure the same packet is delivered by the next call.
+    // but ordinary video, ORed with bits 0-4 of the stored flag byte; pos = the entry's aux
+    // number; duration 0. On any failure the same packet is delivered by the next call.
     int ReadPacket(AVPacket* packet);
 
     // Chooses the next packet for target `targetUs` (negative treated as 0) with `mode`
@@ -136,6 +137,9 @@ public:
     const ContainerStream* VideoStream() const { return streams_.size() > 1 ? &streams_[1] : nullptr; }
 
     int64_t DurationUs() const { return int64_t(header_.duration) * 1000000; }
+    // D in whole seconds, capped to the int range (the header holds 32 unsigned bits; the
+    // engine and the interface count seconds in int).
+    int DurationSeconds() const { return int(std::min<uint32_t>(header_.duration, INT32_MAX)); }
     int64_t AudioPacketDurationUs() const { return packetDuration_; }   // d
     uint32_t SeekThreshold() const { return threshold_; }               // T, in entries
     uint32_t EntryCount() const { return uint32_t(order_.size()); }     // N = A + V

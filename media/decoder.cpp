@@ -59,6 +59,7 @@ int CurrentAamp()
 // its owners release every FFmpeg object whichever way the run ends.
 struct DecoderItemRun {
     Decoder& d;
+    const quint32 generation;
     ContainerReader reader;
     AudioPipeline audio;
     VideoPipeline video;
@@ -69,8 +70,9 @@ struct DecoderItemRun {
     double frameCounter = 0.0;
     int lastSecond = -1;
     bool afterSeek = false;
+    int seekRequests = 0;   // d.seekRequests_ when the end of the media was reached
 
-    DecoderItemRun(Decoder& decoder, ByteStream* stream) : d(decoder), reader(stream) {}
+    DecoderItemRun(Decoder& decoder, quint32 gen, ByteStream* stream) : d(decoder), generation(gen), reader(stream) {}
 
     ErrorTriple Open(const MediaItem& item, int startSecond, const QString& folder,
                      const QString& base, const AudioTextSettings& texts);
@@ -91,8 +93,12 @@ Decoder::Decoder(QObject* parent) : QThread(parent)
 
     player_ = std::make_unique<Player>();
     // The Player emits on its own thread; forwarding directly keeps Paint off the Decoder's busy
-    // event loop (receivers connect to the Decoder queued).
-    connect(player_.get(), &Player::Paint, this, &Decoder::Paint, Qt::DirectConnection);
+    // event loop (receivers connect to the Decoder queued). The Player plays only the item the
+    // Decoder runs, so that is the generation its frames belong to. An output failure stops the
+    // Player; the decode loop sees it and ends the item with the error.
+    connect(player_.get(), &Player::Paint, this,
+            [this](VideoFrame frame) { Q_EMIT Paint(runGeneration_.load(), std::move(frame)); },
+            Qt::DirectConnection);
 
     downloader_ = std::make_unique<Downloader>();
     downloader_->SetChunkCallback([this] { UpdateDownloadedSecond(); });
@@ -101,7 +107,9 @@ Decoder::Decoder(QObject* parent) : QThread(parent)
     hooks.stop = &stop_;
     hooks.seekPending = [this] { return seekPending_.load(); };
     hooks.drainPlayQueue = [this] { player_->WaitDrained(&stop_); };
-    hooks.loading = [this](double fraction, const QString& text) { Q_EMIT Loading(fraction, text); };
+    hooks.loading = [this](double fraction, const QString& text) {
+        Q_EMIT Loading(runGeneration_.load(), fraction, text);
+    };
     hooks.refillMiB = [] { return gSettings ? std::clamp(gSettings->pcache.load(), 1, 100) : 2; };
     byteSource_ = std::make_unique<ByteSource>(*downloader_, file_, std::move(hooks));
 
@@ -121,7 +129,7 @@ void Decoder::SetCourse(const QString& folder, const QString& downloadBase)
     downloadBase_ = downloadBase;
 }
 
-void Decoder::Start(const MediaItem& item)
+quint32 Decoder::Start(const MediaItem& item)
 {
     ++pendingStarts_;
     int startSecond = 0;
@@ -135,10 +143,18 @@ void Decoder::Start(const MediaItem& item)
     const QString folder = folder_;
     const QString base = downloadBase_;
     framestats::Asked("start");
-    PostCall(this, [this, item, startSecond, folder, base, texts] {
-        Run(item, startSecond, folder, base, texts);
+    // Only this thread writes generation_, so the read-then-store is not a race.
+    const quint32 generation = generation_.load() + 1;
+    generation_ = generation;
+    {
+        std::lock_guard<std::mutex> locker(playLock_);
+        wantPlaying_ = true;
+    }
+    PostCall(this, [this, generation, item, startSecond, folder, base, texts] {
+        Run(generation, item, startSecond, folder, base, texts);
         --pendingStarts_;
     });
+    return generation;
 }
 
 bool Decoder::event(QEvent* e)
@@ -148,11 +164,28 @@ bool Decoder::event(QEvent* e)
 
 bool Decoder::SetPlaying(int mode)
 {
-    if (stop_ || (mode == 0 && !player_->isRunningFlag()))
-        return false;
-    const bool playing = mode == -1 ? !player_->isPlaying() : mode == 1;
-    player_->SetPlaying(playing);
+    std::lock_guard<std::mutex> locker(playLock_);
+    if (generation_.load() <= stoppedUpTo_.load())
+        return false;   // nothing is current
+    const bool playing = mode == -1 ? !wantPlaying_.load() : mode == 1;
+    wantPlaying_ = playing;
+    if (player_->isRunningFlag())
+        player_->SetPlaying(playing);
     return playing;
+}
+
+void Decoder::LaunchPlayer(const QAudioDeviceInfo& device, const QAudioFormat& format)
+{
+    std::lock_guard<std::mutex> locker(playLock_);
+    player_->Launch(device, format, wantPlaying_.load());
+}
+
+void Decoder::PauseAtEnd()
+{
+    std::lock_guard<std::mutex> locker(playLock_);
+    wantPlaying_ = false;
+    if (player_->isRunningFlag())
+        player_->SetPlaying(false);
 }
 
 void Decoder::SetRate(double speed)
@@ -180,6 +213,9 @@ void Decoder::Seek(int second, int mode)
         return;
     seekTarget_ = second;
     if (second <= downloadedSecond_) {
+        // Counted before the queue empties: the end of the media, waiting for the queue to
+        // drain, must see that a jump emptied it.
+        ++seekRequests_;
         // Cleared before the flag is raised: once raised, the Decoder thread may carry out the
         // seek at once, and a later clear would throw away the first picture it queued.
         player_->Clear();
@@ -191,7 +227,11 @@ void Decoder::Seek(int second, int mode)
 
 void Decoder::Stop(bool quitThread)
 {
-    stop_ = true;
+    {
+        std::lock_guard<std::mutex> locker(generationLock_);
+        stoppedUpTo_ = generation_.load();
+        stop_ = true;
+    }
     player_->Stop();
     if (quitThread) {
         quit();
@@ -211,37 +251,44 @@ void Decoder::UpdateDownloadedSecond()
         if (until < 0)
             return;
         const AVRational tb = reader_->AudioStream()->timeBase;
-        candidate = int(until * tb.num / tb.den);
+        candidate = int(std::min<int64_t>(until * tb.num / tb.den, duration_));
     }
     if (candidate > downloadedSecond_) {
         downloadedSecond_ = candidate;
-        Q_EMIT Downloading(candidate);
+        Q_EMIT Downloading(runGeneration_.load(), candidate);
     }
 }
 
-void Decoder::Run(const MediaItem& item, int startSecond, const QString& folder,
+void Decoder::Run(quint32 generation, const MediaItem& item, int startSecond, const QString& folder,
                   const QString& downloadBase, const AudioTextSettings& texts)
 {
-    DecoderItemRun run(*this, byteSource_.get());
+    {
+        std::lock_guard<std::mutex> locker(generationLock_);
+        runGeneration_ = generation;
+        stop_ = generation <= stoppedUpTo_.load();
+    }
+    if (stop_)
+        return;   // stopped before it began: nothing of it is opened or reported
+    DecoderItemRun run(*this, generation, byteSource_.get());
     ErrorTriple failure = run.Open(item, startSecond, folder, downloadBase, texts);
     if (!failure.isError() && !stop_)
         failure = run.Loop();
     run.Cleanup();
     if (failure.isError() && !stop_)
-        Q_EMIT Error(failure.code, failure.value, failure.text);
+        Q_EMIT Error(generation, failure.code, failure.value, failure.text);
 }
 
 ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const QString& folder,
                                  const QString& base, const AudioTextSettings& texts)
 {
     d.seekPending_ = false;
+    d.endReached_ = false;
     afterSeek = false;
-    d.stop_ = false;
     frameCounter = 0.0;
     lastSecond = -1;
     d.duration_ = -1;
     d.downloadedSecond_ = -1;
-    Q_EMIT d.Playing(-1);
+    Q_EMIT d.Playing(generation, -1);
 
     if (!packet || !audioFrame || !videoFrame)
         return {600, 0, {}};
@@ -261,7 +308,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
         if (prepareFailure.isError())
             return prepareFailure;
         while (!d.downloader_->ready()) {
-            Q_EMIT d.Loading(0.0, d.downloader_->errorText());
+            Q_EMIT d.Loading(generation, 0.0, d.downloader_->errorText());
             if (d.stop_)
                 return {};
             if (d.downloader_->error() != 0)
@@ -281,7 +328,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
     const ContainerStream* audioStream = reader.AudioStream();
     if (!audioStream || !audioStream->parameters)
         return {603, AVERROR_STREAM_NOT_FOUND, {}};
-    d.duration_ = int(reader.DurationUs() / 1000000);
+    d.duration_ = reader.DurationSeconds();
 
     for (int i = 0; i < reader.StreamCount() && !d.stop_; ++i) {
         const ContainerStream& stream = reader.Stream(i);
@@ -299,7 +346,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
             as.gain = d.gain_;
             e = audio.Setup(stream, as);
             if (!e.isError())
-                d.player_->Launch(audio.device(), audio.format());
+                d.LaunchPlayer(audio.device(), audio.format());
         }
         if (e.isError())
             return e;
@@ -309,19 +356,25 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
     if (d.stop_)
         return {};
 
+    // Started goes out before the item counts as open: the downloader thread reports
+    // Downloading only for an open item, so the interface never hears of downloaded seconds of
+    // an item it has not been told about.
+    Q_EMIT d.Started(generation, item, video.pictureWidth(), video.pictureHeight());
     {
         std::lock_guard<std::mutex> locker(d.downloadedLock_);
         d.reader_ = &reader;
         d.opened_ = true;
     }
-    Q_EMIT d.Started(item, video.pictureWidth(), video.pictureHeight());
 
     d.UpdateDownloadedSecond();
     const int duration = d.duration_;
     if (startSecond < d.downloadedSecond_ && duration - startSecond > 30) {
         d.seekTarget_ = startSecond;
-        if (startSecond != 0)
+        if (startSecond != 0) {
+            // The resume jump goes to the nearest seek point, whatever the last item's jump was.
+            d.seekMode_ = 0;
             d.seekPending_ = true;
+        }
     }
     return {};
 }
@@ -353,15 +406,21 @@ void DecoderItemRun::CarryOutSeek()
     audio.FlushDecoder();
     frameCounter = 0.0;
     d.seekPending_ = false;
+    d.endReached_ = false;
     afterSeek = true;
 }
 
 void DecoderItemRun::EndOfMedia()
 {
+    if (!d.endReached_.exchange(true))
+        seekRequests = d.seekRequests_.load();
     d.player_->WaitDrained(&d.stop_);
-    Q_EMIT d.Playing(-2);
-    if (!d.stop_ && d.player_->isRunningFlag())
-        d.player_->SetPlaying(false);
+    // A jump made while the last second played out (it emptied the queue) wins over the end; a
+    // sound output that failed meanwhile ends the item with its error (the loop reports it).
+    if (d.stop_ || d.seekPending_ || d.seekRequests_.load() != seekRequests || d.player_->OutputError())
+        return;
+    Q_EMIT d.Playing(generation, -2);
+    d.PauseAtEnd();
     if (!d.seekPending_ && d.opened_) {
         d.seekTarget_ = 0;
         if (d.downloadedSecond_ >= 0) {
@@ -420,7 +479,7 @@ ErrorTriple DecoderItemRun::Loop()
             const int second = int(tb.num * packet->pts / tb.den);
             if (second != lastSecond) {
                 lastSecond = second;
-                Q_EMIT d.Playing(second, afterSeek);
+                Q_EMIT d.Playing(generation, second, afterSeek);
                 afterSeek = false;
             }
             audio.FilterAndQueue(audioFrame.get(), player);
@@ -463,6 +522,7 @@ void DecoderItemRun::Cleanup()
         d.reader_ = nullptr;
         d.opened_ = false;
     }
+    d.endReached_ = false;
     d.file_.close();
     reader.Close();
     audio.Reset();

@@ -14,10 +14,21 @@
 //     (Downloader or Decoder thread); connect them queued (the default) from interface objects.
 //   - Flags written by the interface and polled by the workers are std::atomic.
 //
+// The life of an item: every Start takes a new generation number (returned to the caller);
+// Stop marks every generation up to the newest stopped, and nothing later clears that, so a
+// Stop made before a queued Start begins to run still ends it. Every signal carries the
+// generation of the item it is about; a receiver drops what is not about its current item.
+// Downloading is never emitted for an item before its Started.
+//
+// The wanted play/pause state is recorded by SetPlaying whenever an item is current, also while
+// it is still loading, and applied when its playback begins; each Start wants playing.
+//
 // Failures end the current item: every FFmpeg object is released by its RAII owner and, unless
 // the item was being stopped, `Error(code, detail, text)` is emitted. The Decoder stays usable.
 #pragma once
 
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -53,10 +64,13 @@ public:
     // Course folder and download base (".<domain>/<lid>/<token>/<cid>/") of the open course.
     void SetCourse(const QString& folder, const QString& downloadBase);
 
-    // Queues Run for a copy of item. With `pcont` on, the saved position (metas key 0) is the
-    // start second. Copies `adevice`/`asample` from gSettings at this moment.
-    void Start(const MediaItem& item);
-    // mode 1 play, 0 pause, -1 toggle. Returns the new playing flag; false when ignored.
+    // Queues Run for a copy of item and returns its generation (never 0). With `pcont` on, the
+    // saved position (metas key 0) is the start second. Copies `adevice`/`asample` from
+    // gSettings at this moment. The new item wants to play.
+    quint32 Start(const MediaItem& item);
+    // mode 1 play, 0 pause, -1 toggle: sets the wanted state of the current item (applied at
+    // once when it plays, when its playback begins otherwise). Returns the new wanted state;
+    // false, changing nothing, when no item is current (none started since the last Stop).
     bool SetPlaying(int mode);
     void SetRate(double speed);   // 0.5 … 4.0
     void SetGain(double gain);    // 0.0 … 1.0
@@ -64,7 +78,8 @@ public:
     // Seek to second with mode 0 (nearest seek point), 1 (backward), 16 (forward). Ignored while
     // a seek is pending or nothing is open; refused (only remembered) beyond downloadedSecond.
     void Seek(int second, int mode);
-    // Ends the current item silently. With quit, also ends the Decoder thread and waits for it.
+    // Ends the current item silently, and any started after it whose run has not begun. With
+    // quit, also ends the Decoder thread and waits for it.
     void Stop(bool quit = false);
 
     // Start calls not yet finished (read by the interface to refuse piling up starts).
@@ -80,23 +95,28 @@ public:
 
     bool stopping() const { return stop_.load(); }
     bool seekPending() const { return seekPending_.load(); }
+    // The last packet of the open item has been read (it may still be playing out).
+    bool endReached() const { return endReached_.load(); }
+    // The wanted play/pause state (see SetPlaying).
+    bool wantsPlaying() const { return wantPlaying_.load(); }
     // The owned threads, for tests and diagnostics; do not drive them directly.
     Player& player() { return *player_; }
     Downloader& downloader() { return *downloader_; }
 
 Q_SIGNALS:
+    // Every signal's first argument is the generation of the item it is about (see Start).
     // The item is open and decoding begins; picture size, 0 × 0 for audio-only items.
-    void Started(MediaItem item, int width, int height);
+    void Started(quint32 generation, MediaItem item, int width, int height);
     // The highest playable second grew to t.
-    void Downloading(int t);
+    void Downloading(quint32 generation, int t);
     // Waiting for bytes: fraction of the target reached, with the downloader's retry text.
-    void Loading(double fraction, QString text = QString());
+    void Loading(quint32 generation, double fraction, QString text = QString());
     // -1: an item begins opening; second of audio position when it changes; -2: end played.
-    void Playing(int second, bool afterSeek = false);
+    void Playing(quint32 generation, int second, bool afterSeek = false);
     // A video frame reached the head of the play queue (Player thread).
-    void Paint(VideoFrame frame);
-    // A failure ended the current item.
-    void Error(int code, int detail = 0, QString text = QString());
+    void Paint(quint32 generation, VideoFrame frame);
+    // A failure ended the item.
+    void Error(quint32 generation, int code, int detail = 0, QString text = QString());
 
 protected:
     bool event(QEvent* e) override;  // runs the calls Start posts to this thread
@@ -105,12 +125,30 @@ private:
     friend struct DecoderItemRun;
 
     // One item, on the Decoder thread: open, decode until stopped, clean up, report a failure.
-    void Run(const MediaItem& item, int startSecond, const QString& folder,
+    void Run(quint32 generation, const MediaItem& item, int startSecond, const QString& folder,
              const QString& downloadBase, const AudioTextSettings& texts);
+    // Decoder thread: starts the Player in the wanted play/pause state.
+    void LaunchPlayer(const QAudioDeviceInfo& device, const QAudioFormat& format);
+    // Decoder thread: the end of the item paused it; the wanted state follows.
+    void PauseAtEnd();
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
     std::unique_ptr<ByteSource> byteSource_;  // reads file_ for the container reader
+
+    // Generations: generation_ is the newest Start (written by the interface only), stoppedUpTo_
+    // the newest one Stop ended; runGeneration_ is the item the Decoder thread runs (or ran
+    // last). stop_ is "runGeneration_ <= stoppedUpTo_", kept as a flag for the polling readers;
+    // generationLock_ makes a Stop and the start of a run exclusive, so that a run that begins
+    // after its Stop still sees it.
+    std::mutex generationLock_;
+    std::atomic<quint32> generation_{0};
+    std::atomic<quint32> stoppedUpTo_{0};
+    std::atomic<quint32> runGeneration_{0};
+
+    // The wanted play/pause state; playLock_ orders its changes with the Player's launch.
+    std::mutex playLock_;
+    std::atomic<bool> wantPlaying_{true};
 
     // written by the interface, polled by the Decoder thread
     std::atomic<double> speed_{1.0};
@@ -120,6 +158,7 @@ private:
     std::atomic<bool> rateChanged_{false};
     std::atomic<bool> gainChanged_{false};
     std::atomic<bool> seekPending_{false};
+    std::atomic<int> seekRequests_{0};   // accepted Seek calls; read by the end of the media
     std::atomic<int> seekTarget_{0};
     std::atomic<int> seekMode_{0};
     std::atomic<int> width_{0};
@@ -128,6 +167,7 @@ private:
 
     // Decoder thread, read by others
     std::atomic<bool> opened_{false};
+    std::atomic<bool> endReached_{false};
     std::atomic<int> duration_{-1};
     std::atomic<qint64> fileSize_{0};
 

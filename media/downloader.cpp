@@ -115,6 +115,8 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
 {
     error_ = 0;
     requests_ = 0;
+    tries_ = 0;
+    restarts_ = 0;
     abort_ = false;
     stop_.Clear();
     ready_ = false;
@@ -205,9 +207,11 @@ void Downloader::Request()
     }
     busy_ = true;
     const int requests = requests_.load();
-    const int x = requests % n;
-    const int hostNumber = servers_[x] * 2 + (requests / n) % 2;
-    const int timeout = std::min((requests / (2 * n) + 1) * 1000, 20000);
+    // The rotation moves on with failures only: a reply that ended cleanly short of the file
+    // is followed up on the same host.
+    const int x = tries_ % n;
+    const int hostNumber = servers_[x] * 2 + (tries_ / n) % 2;
+    const int timeout = std::min((tries_ / (2 * n) + 1) * 1000, 20000);
     const QString host = QStringLiteral("http://dl%1").arg(hostNumber);
     const QString url = host + path_ +
                         QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
@@ -267,6 +271,7 @@ void Downloader::OnData(QNetworkReply* reply)
         }
         stored_ = at + chunk.size();
         guard.unlock();
+        restarts_ = 0;
         ready_ = true;
         if (onChunk_)
             onChunk_();
@@ -280,46 +285,52 @@ void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& h
     int e = int(reply->error());
     const int s = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Qt may end a transfer that broke off before its announced Content-Length without an
-    // error (after quietly re-sending the request); that is a broken transfer, not the server
-    // ending the download.
+    // error (after quietly re-sending the request), and a server may answer a clean but empty
+    // body: neither moved the download on, so both count as broken transfers.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (e == 0 && s >= 200 && s < 300 && announced.isValid() &&
-        received_ < announced.toLongLong())
+    if (e == 0 && s >= 200 && s < 300 &&
+        (received_ == 0 || (announced.isValid() && received_ < announced.toLongLong())))
         e = int(QNetworkReply::RemoteHostClosedError);
     reply->deleteLater();
     if (reply_ == reply)
         reply_ = nullptr;
 
-    if (abort_ || (e == 0 && s < 300) || stored_.load() >= size_) {
-        // Complete (also after cutting off a server that sent too much), stopped, or ended by
-        // the server.
+    if (abort_ || stored_.load() >= size_) {
+        // Complete (also after cutting off a server that sent too much) or stopped.
         Finish();
         return;
     }
+    if (e == 0 && s < 300) {
+        // The server decides how much one reply carries: go on from the stored length at once,
+        // on the same host.
+        PostCall(this, [this] { Request(); });
+        return;
+    }
+    // Everything below is a failure: the rotation moves on and the next request waits.
+    ++tries_;
+    const int k = tries_ / (2 * n);
     if (s >= 300 && s < 400) {
         if (x < servers_.size())
             servers_.remove(x);
-        QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
     } else if (s == 500) {
         format_ = 3;
         std::unique_lock<std::mutex> guard(lock_);
         stored_ = 0;
-        if (!file_->resize(0)) {
+        if (!file_->resize(0))
             error_ = 13;
-        } else {
-            guard.unlock();
-            QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
-        }
+        else if (++restarts_ >= kRestartLimit)
+            error_ = 500;  // the server keeps asking to start over: it cannot serve the file
     } else if (s > 500) {
         error_ = s;
     } else {
-        const int k = requests_.load() / (2 * n);
         const int w = std::min(k, 9) * 2 + 2;
         if (w > 10)
             SetErrorText(tr("Error %1 while downloading from %2").arg(e).arg(host));
-        stop_.SleepFor(w * 100);
-        QMetaObject::invokeMethod(this, "Request", Qt::QueuedConnection);
     }
-    if (error_ != 0)
+    if (error_ != 0) {
         Finish();
+        return;
+    }
+    stop_.SleepFor((std::min(k, 9) * 2 + 2) * 100);
+    PostCall(this, [this] { Request(); });
 }

@@ -13,17 +13,22 @@
 //     it around every positioned read, this object around every positioned write and truncate.
 //
 // Failure: error() holds the code that ended the download (0: none): 13 a write, positioning or
-// truncation failed; 14 not enough disk space (from Prepare); 580 no server left; a status above
-// 500 (except 500) that a server answered. Network errors and 4xx answers never end a download:
-// they rotate servers and back off, and from the fifth round on errorText() carries the
-// translated retry message.
+// truncation failed; 14 not enough disk space (from Prepare); 580 no server left (every one
+// answered 3xx); 500 after kRestartLimit answers 500 in a row with no byte stored between them
+// (each truncates the file and starts over); a status above 500 that a server answered.
+// Network errors and 4xx answers never end a download: they rotate servers and back off, and
+// from the fifth round on errorText() carries the translated retry message. Every failed reply
+// (3xx and 500 included) moves the host rotation on and waits 0.2 s to 2 s before the next
+// request, so no server is ever asked in a tight loop.
 //
-// Hostile answers: a reply whose body stops short of its Content-Length counts as a broken
-// transfer (retried from the stored length) even when Qt reports it finished without error;
-// bytes a server sends past the file's size are never written (the reply is cut off once the
-// file is complete); a failed write leaves the file at the stored length, so it always holds a
-// valid prefix. A reply without Content-Length that ends cleanly before the file is complete
-// ends the download (busy false, error 0); the next Prepare resumes from the stored length.
+// Replies that end early: a server decides how much one reply carries, so a reply that ends
+// cleanly before the file is complete is followed at once by the next request, from the stored
+// length, to the same host. Only a reply that delivered nothing, or less than its
+// Content-Length (Qt may report such a cut as a clean end), counts as a failure.
+//
+// Hostile answers: bytes a server sends past the file's size are never written (the reply is
+// cut off once the file is complete); a failed write leaves the file at the stored length, so it
+// always holds a valid prefix.
 #pragma once
 
 #include "store/error.h"
@@ -47,6 +52,9 @@ class QNetworkReply;
 class Downloader : public QObject {
     Q_OBJECT
 public:
+    // Answers 500 in a row, with nothing stored between them, that end the download.
+    static constexpr int kRestartLimit = 5;
+
     // Starts the downloader thread. Nothing is fetched until Prepare().
     explicit Downloader(QObject* parent = nullptr);
     // Aborts any download, ends the thread and waits for it. Call on the creating thread.
@@ -104,7 +112,7 @@ protected:
 private:
     void CreateManager();
     Q_INVOKABLE void DestroyManager();
-    Q_INVOKABLE void Request();
+    void Request();
     void AbortReply();
     void OnData(QNetworkReply* reply);
     void OnFinished(QNetworkReply* reply, int x, int n, const QString& host);
@@ -129,6 +137,8 @@ private:
     qint64 size_ = 0;
     int format_ = 3;
     qint64 received_ = 0;  // body bytes of the reply in flight
+    int tries_ = 0;        // failed replies so far: the position in the host rotation
+    int restarts_ = 0;     // status 500 answers since the last stored byte
     QVector<int> servers_;
     QString base_;
     QString path_;

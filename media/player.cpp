@@ -122,7 +122,7 @@ Player::~Player()
     wait();
 }
 
-void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format)
+void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format, bool playing)
 {
     wait();
     device_ = device;
@@ -134,7 +134,7 @@ void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format)
     flushing_ = false;
     clockUs_ = kNoClock;
     running_ = true;
-    playing_ = true;
+    playing_ = playing;
     start(QThread::TimeCriticalPriority);
 }
 

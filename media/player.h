@@ -61,8 +61,9 @@ public:
     ~Player() override;  // stops and joins the thread
 
     // Decoder thread. Waits for the previous run to end, takes device and format, clears the
-    // output error, sets running and playing and starts the thread at time-critical priority.
-    void Launch(const QAudioDeviceInfo& device, const QAudioFormat& format);
+    // output error, sets running, sets playing to the given state and starts the thread at
+    // time-critical priority.
+    void Launch(const QAudioDeviceInfo& device, const QAudioFormat& format, bool playing = true);
 
     // Decoder thread. Takes ownership of frame (see the header comment for its times). Released
     // at once when not running; waits for room while the queue is at its bound.

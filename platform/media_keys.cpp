@@ -100,7 +100,7 @@ MediaKeys::~MediaKeys()
 {
     if (mpris_) {
         QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(kPath));
-        QDBusConnection::sessionBus().unregisterService(QString::fromLatin1(kService));
+        QDBusConnection::sessionBus().unregisterService(service_);
     }
     if (display_) {
         Display* d = static_cast<Display*>(display_);
@@ -115,8 +115,16 @@ void MediaKeys::Claim()
     if (bus.isConnected() && !mpris_) {
         new MprisRoot(this);
         new MprisPlayer(this);
-        mpris_ = bus.registerObject(QString::fromLatin1(kPath), this)
-                 && bus.registerService(QString::fromLatin1(kService));
+        if (bus.registerObject(QString::fromLatin1(kPath), this)) {
+            // A second copy of the program takes an instance name, as MPRIS provides for.
+            for (const QString& name : {QString::fromLatin1(kService),
+                                        QStringLiteral("%1.instance%2").arg(QLatin1String(kService)).arg(QCoreApplication::applicationPid())})
+                if (bus.registerService(name)) {
+                    service_ = name;
+                    mpris_ = true;
+                    break;
+                }
+        }
     }
 
     if (display_ || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -152,12 +160,22 @@ void MediaKeys::ReadX()
     }
 }
 
-void MediaKeys::SetPlaying(bool playing)
+void MediaKeys::SetPlayback(Playback playback)
 {
-    if (playing == playing_)
+    if (playback == playback_)
         return;
-    playing_ = playing;
+    playback_ = playback;
     Q_EMIT StateChanged();
+}
+
+QString MediaKeys::playbackStatus() const
+{
+    switch (playback_) {
+    case Playback::Playing: return QStringLiteral("Playing");
+    case Playback::Paused: return QStringLiteral("Paused");
+    case Playback::Stopped: break;
+    }
+    return QStringLiteral("Stopped");
 }
 
 void MediaKeys::SetTitle(const QString& title)

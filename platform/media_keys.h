@@ -1,7 +1,7 @@
 // MediaKeys — the system-wide play/pause key. Linux desktops route media keys to players through
-// MPRIS on the session bus, so the player registers "org.mpris.MediaPlayer2.lumboplayer" with the
-// root and Player interfaces (PlayPause/Play/Pause/Stop, PlaybackStatus, Metadata with the
-// lesson title). Where no desktop routes the key (a bare X session) the XF86AudioPlay key is
+// MPRIS on the session bus, so the player registers "org.mpris.MediaPlayer2.lumboplayer" (or,
+// when another copy holds that name, "….lumboplayer.instance<pid>") with the root and Player
+// interfaces (PlayPause/Play/Pause/Stop, PlaybackStatus, Metadata with the lesson title). Where no desktop routes the key (a bare X session) the XF86AudioPlay key is
 // grabbed on the root window through a private X connection read by a socket notifier.
 // Every failure is silent: the key then only reaches the window as an ordinary key press.
 // Interface thread only.
@@ -21,15 +21,18 @@ public:
     // Registers the MPRIS service and grabs the X key; both optional.
     void Claim();
 
-    // What MPRIS shows.
-    void SetPlaying(bool playing);
+    // What MPRIS shows: Stopped with no lesson open, Playing or Paused while one is.
+    enum class Playback { Stopped, Paused, Playing };
+    void SetPlayback(Playback playback);
     void SetTitle(const QString& title);
 
     bool mprisRegistered() const { return mpris_; }
+    // The bus name registered (empty when none).
+    QString serviceName() const { return service_; }
     bool keyGrabbed() const { return display_ != nullptr; }
 
     // MPRIS properties (read by the adaptor).
-    QString playbackStatus() const { return playing_ ? QStringLiteral("Playing") : QStringLiteral("Paused"); }
+    QString playbackStatus() const;
     QString title() const { return title_; }
 
 Q_SIGNALS:
@@ -42,7 +45,8 @@ Q_SIGNALS:
 private:
     void ReadX();
     bool mpris_ = false;
-    bool playing_ = false;
+    QString service_;
+    Playback playback_ = Playback::Stopped;
     QString title_;
     void* display_ = nullptr;            // Display* of the private X connection
     QSocketNotifier* notifier_ = nullptr;

@@ -20,6 +20,8 @@ PKGS=(
   clang libclang-rt-14-dev  # container reader fuzz target (libFuzzer)
   nginx-light  # production download-server configuration tests and benchmark (deploy/nginx)
   mpv  # bench/run: whole-program peer for start-up and memory
+  help2man  # manual pages made from the programs' --help at build time
+  dpkg-dev file lintian appstream desktop-file-utils playerctl  # Debian package built, checked and tested as installed
 )
 if [ "${LUMBO_SKIP_APT:-0}" = 1 ]; then exit 0; fi
 missing=()

@@ -30,7 +30,7 @@ WORK=$(mktemp -d /tmp/lumbo-fault.XXXXXX)
 SERVE_PID=
 TMPFS=
 cleanup() {
-  [ -n "$SERVE_PID" ] && kill -INT "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
+  [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
   [ -n "$TMPFS" ] && umount "$TMPFS" 2>/dev/null
   rm -rf "$WORK"
 }
@@ -72,7 +72,7 @@ start_serve() {
   exit 2
 }
 stop_serve() {
-  if [ -n "$SERVE_PID" ]; then kill -INT "$SERVE_PID" 2>/dev/null; wait "$SERVE_PID" 2>/dev/null; SERVE_PID=; fi
+  if [ -n "$SERVE_PID" ]; then kill -TERM "$SERVE_PID" 2>/dev/null; wait "$SERVE_PID" 2>/dev/null; SERVE_PID=; fi
 }
 
 # fetch MODE OUT: one download into OUT; returns the driver's exit code.
@@ -101,6 +101,9 @@ FAULTS=(
   'throttle 1 MB/s|[{"kind":"download","rate":1000000}]|[{"kind":"download","rate":1000000}]'
   'bytes past the end|[{"kind":"download","extra_bytes":4096}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","extra_bytes":4096}]'
   'chunked, no length|[{"kind":"download","chunked":true}]|[{"kind":"download","chunked":true}]'
+  'capped at 200 kB, with length|[{"kind":"download","cap":200000}]|[{"kind":"download","cap":200000}]'
+  'capped at 200 kB, chunked|[{"kind":"download","cap":200000,"chunked":true}]|[{"kind":"download","cap":200000,"chunked":true}]'
+  'two empty replies, then capped|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]'
 )
 
 [ "$PART" = reports ] && FAULTS=()
@@ -114,10 +117,7 @@ for entry in "${FAULTS[@]}"; do
       r=${rules//@R1@/$(rnd 1 "$SIZE")}; r=${r//@R2@/$(rnd 1 "$SIZE")}
       start_serve "$r"
       out=$WORK/out/$mode.vexa; rm -f "$out"
-      # A connection without a length that ends early leaves the stream's file short by design;
-      # the player resumes it with its next request, so one resume is part of the run.
       fetch "$mode" "$out"; rc=$?
-      [ $rc -ne 0 ] && [ "$mode" = stream ] && { fetch "$mode" "$out"; rc=$?; }
       if [ $rc -eq 0 ] && cmp -s "$out" "$SOURCE"; then intact=$((intact + 1));
       else echo "  $name / $mode run $run: exit $rc, $(stat -c %s "$out" 2>/dev/null || echo 0) bytes; rules $r; driver: $(tail -n1 "$WORK/driver.log")" >&2; FAILED=1; fi
     done

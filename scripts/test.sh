@@ -29,22 +29,52 @@ args=("$@")
 if [ "$SAN" = thread ]; then
   # Only the chosen tests (by default the media and download ones) and what they run are built.
   [ ${#args[@]} -gt 0 ] || args=(-L "media|downloads")
-  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=${LUMBO_BUILD_TYPE:-RelWithDebInfo} -DLUMBO_BUILD_TESTS=ON \
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=${LUMBO_BUILD_TYPE:-RelWithDebInfo} -DLUMBO_BUILD_TESTS=ON -DLUMBO_WERROR=ON \
     -DLUMBO_SANITIZE=thread -DLUMBO_BUILD_BENCH=OFF
   mapfile -t targets < <(ctest --test-dir "$BUILD" -N "${args[@]}" | sed -n 's|^ *Test *#[0-9]*: ||p' |
-    sed -e 's,^e2e/.*,lumboplayer,' -e 's,^fuzz/\(.*\),fuzz_replay_\1,' -e 's,^\(unit\|ui\|integration\)/.*,&_test,' |
+    sed -e 's,/realtime$,,' -e 's,^e2e/.*,lumboplayer,' -e 's,^fuzz/\(.*\),fuzz_replay_\1,' -e 's,^\(unit\|ui\|integration\)/.*,&_test,' |
     tr / _ | sort -u)
   cmake --build "$BUILD" -j"$(nproc)" --target lumbo-course "${targets[@]}"
 else
-  LUMBO_BUILD_DIR=$BUILD bash scripts/build.sh -DLUMBO_BUILD_TESTS=ON -DLUMBO_SANITIZE="$SAN" -DLUMBO_BUILD_BENCH=$([ -z "$SAN" ] && echo ON || echo OFF)
+  LUMBO_BUILD_DIR=$BUILD bash scripts/build.sh -DLUMBO_BUILD_TESTS=ON -DLUMBO_WERROR=ON -DLUMBO_SANITIZE="$SAN" -DLUMBO_BUILD_BENCH=$([ -z "$SAN" ] && echo ON || echo OFF)
 fi
 
 source scripts/env.sh
 lumbo_start_xvfb
-lumbo_start_pulse
+# The bus first: PulseAudio would otherwise start a bus of its own through the X display, which
+# nothing stops.
 lumbo_start_dbus
+lumbo_start_pulse
 export LC_ALL=C.UTF-8
 
-# Real servers, sound and a shared display make a rare timing failure possible: a failing test
-# gets one more run before the suite counts it as failed.
-ctest --test-dir "$BUILD" --output-on-failure --repeat until-pass:2 -j"$(nproc)" "${args[@]}"
+# Every test runs once. Only tests labelled `realtime` (they measure sound, frame timing or
+# backoff windows against the clock) may get one more run, and the run names each that needed
+# it. Sanitizer stages never repeat. A skipped test fails the command: this script starts every
+# service a test needs, so a skip means something is missing.
+LOG_DIR=$(mktemp -d)
+run_ctest() {
+  local log="$LOG_DIR/ctest-$1.log"; shift
+  ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "$@" 2>&1 | tee "$log"
+  return "${PIPESTATUS[0]}"
+}
+status=0
+repeated=""
+if [ -n "$SAN" ]; then
+  run_ctest all "${args[@]}" || status=1
+else
+  run_ctest main -LE realtime "${args[@]}" || status=1
+  if ! run_ctest realtime -L realtime "${args[@]}"; then
+    repeated=$(sed 's/^[0-9]*://' "$BUILD/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+    echo "=== one more run of the realtime tests that failed: $repeated"
+    run_ctest rerun --rerun-failed || status=1
+  fi
+fi
+skipped=$(sed -n '/The following tests did not run:/,/^$/p' "$LOG_DIR"/ctest-*.log | grep -F '(Skipped)' || true)
+if [ -n "$skipped" ]; then
+  echo "=== skipped tests count as failures here (every service they need was started):"
+  echo "$skipped"
+  status=1
+fi
+[ -z "$repeated" ] || echo "=== realtime tests that needed a second run: $repeated"
+rm -rf "$LOG_DIR"
+exit $status

@@ -2,11 +2,17 @@
 // message and a row of action buttons (Redownload, Retry, Go to Exam, Support, help). The
 // action buttons are reported to the main window controller; the help button opens the help
 // page itself. Hidden at creation. Interface thread only; owned by the player screen.
+//
+// The panel holding icon, message and buttons is centred, 350 px wide, and as tall as its
+// content. Where the overlay is too low for that (the narrow layout puts a short player above
+// the sidebar), the panel first grows wider, so the message takes fewer lines, and then the
+// icon gets smaller; it keeps clear of the title bar while that leaves room enough. The
+// message is never cut while any of these fit.
 #pragma once
 
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 
 class MError : public QFrame {
@@ -37,8 +43,23 @@ Q_SIGNALS:
     void GoToExamClicked();
     void SupportClicked();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    QPixmap errorIcon_, warningIcon_;
+    // Chooses the panel's width and the icon's size for the current content and places the
+    // panel in the middle.
+    void FitPanel();
+    // The panel's height at `width` with an icon of `icon` pixels (0: none).
+    int PanelHeight(int width, int icon) const;
+    // How far the player screen's title bar reaches into the overlay from its top (0: none).
+    int TitleBand() const;
+    void SetIconSize(int pixels);
+
+    QIcon errorIcon_, warningIcon_;
+    int iconKey_ = -1;   // size and kind of the icon shown; -1 before the first
+    QWidget* panel_;
     QLabel* icon_;
     QLabel* message_;
     QWidget* foot_;

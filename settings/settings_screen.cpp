@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include "app/dialog.h"
 #include "build_config.h"
@@ -31,6 +34,40 @@ QString BufferText(int mib)
 {
     return SSettings::tr("Buffer") + QLatin1Char(' ') + QString::number(mib) + QStringLiteral("MB");
 }
+
+// The buffer's caption changes with every step of the slider; it is as wide as its widest
+// value in the font it is drawn with, so neither the text is cut nor the slider jumps.
+class BufferLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics = fontMetrics();
+        int widest = 0;
+        for (int mib = 1; mib <= 99; ++mib)
+            widest = std::max(widest, metrics.horizontalAdvance(BufferText(mib)));
+        const QMargins m = contentsMargins();
+        return QSize(widest + m.left() + m.right() + 2, QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// A combo box that takes the wheel only while it has focus: the pane scrolls under the
+// pointer instead of changing whatever setting the wheel happens to pass over.
+class FocusCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus()) {
+            event->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
 
 }  // namespace
 
@@ -71,7 +108,7 @@ void SSettings::AddSection(const QString& title)
 
 QComboBox* SSettings::AddCombo(const QString& label, const QStringList& items, const QString& objectName)
 {
-    auto* box = new QComboBox;
+    auto* box = new FocusCombo;
     box->setObjectName(objectName);
     box->addItems(items);
     box->setSizePolicy(QSizePolicy::Expanding, box->sizePolicy().verticalPolicy());
@@ -177,9 +214,9 @@ void SSettings::TillChanged(const QString& text)
 void SSettings::InitNetwork()
 {
     AddSection(tr("Network Settings"));
-    bufferLabel_ = new QLabel(BufferText(gSettings->pcache));
+    bufferLabel_ = new BufferLabel(BufferText(gSettings->pcache));
     bufferLabel_->setObjectName(QStringLiteral("bufferLabel"));
-    bufferLabel_->setFixedWidth(70);
+    bufferLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     buffer_ = new WSlider;
     buffer_->setObjectName(QStringLiteral("pcache"));
     buffer_->setOrientation(Qt::Horizontal);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -70,6 +71,14 @@ void UpgradeOlderFile()
     QFile::rename(older, moved);
 }
 
+// Takes every permission of group and others away; the owner's stay as they are.
+void OwnerOnly(const QString& path)
+{
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (QFileInfo::exists(path))
+        QFile::setPermissions(path, QFile::permissions(path) & owner);
+}
+
 }  // namespace
 
 QString DataFolder()
@@ -86,6 +95,14 @@ bool OpenDatabase()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     const QString folder = DataFolder();
     QDir().mkpath(folder);
+    // The database holds the groups' download tokens: the folder and the file are the user's
+    // alone. The file is made (empty, which SQLite reads as a new database) and closed to others
+    // before SQLite writes a byte; SQLite gives its journal the file's mode.
+    OwnerOnly(folder);
+    QFile file(DatabasePath());
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    OwnerOnly(DatabasePath());
     db.setDatabaseName(DatabasePath());
     if (!db.open())
         return false;

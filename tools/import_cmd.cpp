@@ -1,31 +1,31 @@
-// lumbo-course import: puts a course package into the user's database (see library/PACKAGE.md).
+// lumbo-course import: puts a course package into the user's database (see the README).
 #include <QTextStream>
 
 #include "library/course_import.h"
 #include "store/database.h"
 #include "tools/command.h"
 
-static int run(const QStringList& args)
+static void describe(QCommandLineParser& p)
+{
+    p.addOption({"path", "Put the course's media in FOLDER (default: the folder already stored "
+                         "for the course, else one under the player's data folder).",
+                 "FOLDER"});
+    p.addOption({"force", "Also replace a stored course whose version is newer than the package's."});
+    p.addPositionalArgument("DIR", "The course package folder (package.json, token, info.json, "
+                                   "content.json, media/).");
+}
+
+static int run(const QCommandLineParser& p)
 {
     QTextStream out(stdout), err(stderr);
+    const QStringList args = p.positionalArguments();
+    if (args.size() != 1)
+        return UsageError("import", args.isEmpty() ? QStringLiteral("expects the package folder DIR")
+                                                   : QStringLiteral("expects one package folder"));
     ImportOptions options;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (a == QLatin1String("--path") && i + 1 < args.size())
-            options.targetPath = args.at(++i);
-        else if (a == QLatin1String("--force"))
-            options.force = true;
-        else if (!a.startsWith(QLatin1String("--")) && options.packageDir.isEmpty())
-            options.packageDir = a;
-        else {
-            err << "import: unexpected argument '" << a << "'\n";
-            return 2;
-        }
-    }
-    if (options.packageDir.isEmpty()) {
-        err << "usage: lumbo-course import DIR [--path COURSE_FOLDER] [--force]\n";
-        return 2;
-    }
+    options.packageDir = args.first();
+    options.targetPath = p.value("path");
+    options.force = p.isSet("force");
     if (!OpenDatabase()) {
         err << "import: cannot open the database in " << DataFolder() << '\n';
         return 1;
@@ -35,4 +35,4 @@ static int run(const QStringList& args)
     return r.ok ? 0 : 1;
 }
 
-LUMBO_COMMAND("import", "DIR [--path COURSE_FOLDER] [--force]  put a course package into the user's database", run)
+LUMBO_COMMAND("import", "put a course package into the player's library (its database)", describe, run)

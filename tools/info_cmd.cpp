@@ -32,14 +32,18 @@ QString OpenFailure(int rc)
 
 }  // namespace
 
-static int run(const QStringList& args)
+static void describe(QCommandLineParser& p)
+{
+    p.addPositionalArgument("FILE.vexa", "The course media container to describe and check.");
+}
+
+static int run(const QCommandLineParser& p)
 {
     QTextStream err(stderr);
     QTextStream out(stdout);
-    if (args.size() != 1) {
-        err << "usage: lumbo-course info FILE.vexa\n";
-        return 2;
-    }
+    const QStringList args = p.positionalArguments();
+    if (args.size() != 1)
+        return UsageError("info", QStringLiteral("expects one FILE.vexa"));
     FileByteStream stream(args[0]);
     if (!stream.Open()) {
         err << "info: cannot open " << args[0] << ": " << stream.ErrorString() << '\n';
@@ -108,4 +112,5 @@ static int run(const QStringList& args)
     return 0;
 }
 
-LUMBO_COMMAND("info", "FILE.vexa  print the container's header, streams and seek points", run);
+LUMBO_COMMAND("info", "print a container's header, streams and seek points; fail on damage",
+              describe, run)

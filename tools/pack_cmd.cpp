@@ -4,27 +4,26 @@
 
 #include <QTextStream>
 
-static int run(const QStringList& args)
+static void describe(QCommandLineParser& p)
 {
-    QTextStream err(stderr);
+    p.addOption({"low", "Write the low-complexity variant: smaller picture and bit rate (re-encodes)."});
+    p.addOption({"transcode", "Re-encode to H.264 and AAC when the source has other codecs, "
+                              "instead of refusing it."});
+    p.addPositionalArgument("IN", "The lesson: a media file with AAC audio and, for a video "
+                                  "lesson, H.264 video.");
+    p.addPositionalArgument("OUT.vexa", "The course media container to write.");
+}
+
+static int run(const QCommandLineParser& p)
+{
     QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList paths = p.positionalArguments();
+    if (paths.size() != 2)
+        return UsageError("pack", QStringLiteral("expects IN and OUT.vexa"));
     PackOptions options;
-    QStringList paths;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--transcode"))
-            options.transcode = true;
-        else if (a == QLatin1String("--low"))
-            options.low = true;
-        else if (a.startsWith(QLatin1String("--"))) {
-            err << "pack: unknown option " << a << '\n';
-            return 2;
-        } else
-            paths << a;
-    }
-    if (paths.size() != 2) {
-        err << "usage: lumbo-course pack IN OUT.vexa [--low] [--transcode]\n";
-        return 2;
-    }
+    options.low = p.isSet("low");
+    options.transcode = p.isSet("transcode");
     const PackResult r = PackMedia(paths[0], paths[1], options);
     if (!r.ok) {
         err << "pack: " << r.error << '\n';
@@ -36,4 +35,4 @@ static int run(const QStringList& args)
     return 0;
 }
 
-LUMBO_COMMAND("pack", "IN OUT.vexa [--low] [--transcode]  remux into the course container", run);
+LUMBO_COMMAND("pack", "remux (or transcode) a lesson into the course media container", describe, run)

@@ -3,68 +3,88 @@
 // test can start it with --port 0 and read the port back.
 //
 // Every port speaks plain HTTP and TLS (with --cert/--key) and answers both roles: requests for a
-// "dlN." host are download requests, any other host is the application server. For the demo
-// with the build's default hosts (downloads on :8480, application server on :8443), run one
-// instance per port, e.g.
-//   lumbo-course serve --port 8480 --media COURSES
-//   lumbo-course serve --port 8443 --img PICTURES --cert server.pem --key server.key
-// The player trusts the certificate only when its authority is installed on the system; the
-// tests make their own (tests/support/serve_process.h).
+// "dlN." host are download requests, any other host is the application server. It listens on
+// the loopback addresses unless --listen names others. The player trusts the certificate only
+// when its authority is installed on the system; the tests make their own
+// (tests/support/serve_process.h).
 #include "tools/command.h"
 #include "tools/serve_server.h"
 
 #include <QTextStream>
 
+#include <climits>
 #include <csignal>
 #include <pthread.h>
 
 namespace {
 
-int ServeUsage(QTextStream& err, const QString& problem)
+void Describe(QCommandLineParser& p)
 {
-    err << "serve: " << problem << "\n";
-    return 2;
+    p.setApplicationDescription(QStringLiteral(
+        "Run a local publisher for tests and demonstrations: the numbered download servers\n"
+        "(any host dlN.<domain>) and the application server (any other host), plain HTTP\n"
+        "and TLS on one port, until SIGINT or SIGTERM. Prints \"listening on PORT\" once\n"
+        "the port is bound."));
+    p.addOptions({
+        {"listen", "Listen on the numeric address ADDR (repeat for several; \"::\" is every "
+                   "address). Default: the loopback addresses ::1 and 127.0.0.1.", "ADDR"},
+        {"port", "Listen on port N (default 0: a free port, printed on start).", "N", "0"},
+        {"media", "Serve download requests from DIR/<lid hex>/<cid hex>/<file>.vexa.", "DIR"},
+        {"token", "Answer download requests only with this path token (default: any).", "T"},
+        {"img", "Serve /img/<name> from the picture folder DIR.", "DIR"},
+        {"cert", "Speak TLS with this certificate chain (PEM); needs --key.", "PEM"},
+        {"key", "The private key (PEM) of --cert.", "PEM"},
+        {"log", "Append one JSON line per answered request to FILE.", "FILE"},
+        {"reports", "Append one JSON line per report body received to FILE.", "FILE"},
+        {"min-latest", "Body of the update check answer (default 30-33).", "TEXT", "30-33"},
+        {"x-wait", "The x-wait header sent with exam wait answers (default 0).", "TEXT", "0"},
+        {"no-x-wait", "Leave the x-wait header out."},
+        {"uid-len", "Length in bytes of the installation identifier in report bodies (default "
+                    "16), used to log their fields.", "N", "16"},
+        {"faults", "Inject the faults described in FILE.json (a JSON array of rules; the format "
+                   "is described in tools/serve_server.h of the source).",
+         "FILE.json"},
+    });
 }
 
-int RunServe(const QStringList& args)
+int Run(const QCommandLineParser& p)
 {
+    // A background job of a non-interactive shell starts with SIGINT ignored, and an ignored
+    // signal that arrives before the block below is lost: stop signals get their default
+    // action until sigwait takes them over.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!p.positionalArguments().isEmpty())
+        return UsageError("serve", QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().first()));
     serve::Options o;
-    QString faults;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&](std::string* into) {
-            if (i + 1 >= args.size())
-                return false;
-            *into = args[++i].toStdString();
-            return true;
-        };
-        std::string v;
-        bool ok = true;
-        if (a == "--listen") ok = value(&o.listen);
-        else if (a == "--port") { ok = value(&v); if (ok) o.port = std::atoi(v.c_str()); }
-        else if (a == "--media") ok = value(&o.mediaRoot);
-        else if (a == "--token") ok = value(&o.token);
-        else if (a == "--img") ok = value(&o.imgDir);
-        else if (a == "--cert") ok = value(&o.certFile);
-        else if (a == "--key") ok = value(&o.keyFile);
-        else if (a == "--log") ok = value(&o.requestLog);
-        else if (a == "--reports") ok = value(&o.reportLog);
-        else if (a == "--min-latest") ok = value(&o.minLatest);
-        else if (a == "--x-wait") ok = value(&o.xWait);
-        else if (a == "--no-x-wait") o.xWait.clear();
-        else if (a == "--uid-len") { ok = value(&v); if (ok) o.uidLength = std::atoi(v.c_str()); }
-        else if (a == "--faults") { ok = value(&v); faults = QString::fromStdString(v); }
-        else return ServeUsage(err, QStringLiteral("unknown option %1").arg(a));
-        if (!ok)
-            return ServeUsage(err, QStringLiteral("%1 needs a value").arg(a));
-    }
+    long long number = 0;
+    if (!ParseNumber(p.value("port"), 0, 65535, &number))
+        return UsageError("serve", QStringLiteral("--port needs a port number from 0 to 65535, not '%1'").arg(p.value("port")));
+    o.port = int(number);
+    if (!ParseNumber(p.value("uid-len"), 0, 1024, &number))
+        return UsageError("serve", QStringLiteral("--uid-len needs a length in bytes, not '%1'").arg(p.value("uid-len")));
+    o.uidLength = int(number);
+    for (const QString& address : p.values("listen"))
+        o.listen.push_back(address.toStdString());
+    o.mediaRoot = p.value("media").toStdString();
+    o.token = p.value("token").toStdString();
+    o.imgDir = p.value("img").toStdString();
+    o.certFile = p.value("cert").toStdString();
+    o.keyFile = p.value("key").toStdString();
+    o.requestLog = p.value("log").toStdString();
+    o.reportLog = p.value("reports").toStdString();
+    o.minLatest = p.value("min-latest").toStdString();
+    if (p.isSet("no-x-wait") && p.isSet("x-wait"))
+        return UsageError("serve", QStringLiteral("--x-wait and --no-x-wait exclude each other"));
+    o.xWait = p.isSet("no-x-wait") ? std::string() : p.value("x-wait").toStdString();
     if (o.certFile.empty() != o.keyFile.empty())
-        return ServeUsage(err, QStringLiteral("--cert and --key go together"));
-    if (!faults.isEmpty()) {
+        return UsageError("serve", QStringLiteral("--cert and --key go together"));
+    if (p.isSet("faults")) {
         QString problem;
-        if (!serve::LoadFaults(faults, &o.faults, &problem)) {
+        if (!serve::LoadFaults(p.value("faults"), &o.faults, &problem)) {
             err << "serve: " << problem << "\n";
             return 1;
         }
@@ -94,9 +114,5 @@ int RunServe(const QStringList& args)
 
 }  // namespace
 
-LUMBO_COMMAND("serve",
-              "[--listen ADDR] [--port N] [--media DIR] [--token T] [--img DIR] [--cert PEM "
-              "--key PEM] [--log FILE] [--reports FILE] [--min-latest TEXT] [--x-wait TEXT | "
-              "--no-x-wait] [--uid-len N] [--faults FILE.json]  local publisher for tests and "
-              "demos",
-              RunServe);
+LUMBO_COMMAND("serve", "run a local publisher (download and application server) for tests and demos",
+              Describe, Run)

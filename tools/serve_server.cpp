@@ -1,6 +1,8 @@
 // ServeServer — download and application server with fault injection.
 #include "tools/serve_server.h"
 
+#include "tools/serve_listener.h"
+
 #include <httplib.h>
 
 #include <QByteArray>
@@ -9,69 +11,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 
 namespace {
-
-// Plain HTTP and TLS share one port: the accepting server peeks at the first byte of every
-// connection (0x16 opens a TLS handshake) and hands the socket to the plain or the TLS server.
-// httplib keeps its per-connection entry point private; an explicit instantiation may name a
-// private member, which is how the address of that entry point is taken here.
-using ProcessFn = bool (httplib::Server::*)(socket_t);
-struct ProcessTag {
-    friend ProcessFn ProcessEntry(ProcessTag);
-};
-template <ProcessFn Fn>
-struct ProcessExport {
-    friend ProcessFn ProcessEntry(ProcessTag) { return Fn; }
-};
-template struct ProcessExport<&httplib::Server::process_and_close_socket>;
-
-// A server that never listens itself; its keep-alive loop runs while the listening socket of
-// the accepting server is set.
-class PlainBackend : public httplib::Server {
-public:
-    void Attach(socket_t listening) { svr_sock_ = listening; }
-};
-
-class TlsBackend : public httplib::SSLServer {
-public:
-    TlsBackend(const char* cert, const char* key) : httplib::SSLServer(cert, key) {}
-    void Attach(socket_t listening) { svr_sock_ = listening; }
-};
-
-class Front : public httplib::Server {
-public:
-    PlainBackend* plain = nullptr;
-    TlsBackend* tls = nullptr;
-    socket_t Listening() const { return svr_sock_; }
-
-private:
-    bool process_and_close_socket(socket_t sock) override
-    {
-        pollfd p{sock, POLLIN, 0};
-        unsigned char first = 0;
-        const bool readable = ::poll(&p, 1, 10000) == 1;
-        const ssize_t got = readable ? ::recv(sock, &first, 1, MSG_PEEK) : -1;
-        httplib::Server* target = nullptr;
-        if (got == 1)
-            target = first == 0x16 ? static_cast<httplib::Server*>(tls) : plain;
-        if (!target) {
-            ::shutdown(sock, SHUT_RDWR);
-            ::close(sock);
-            return false;
-        }
-        return (target->*ProcessEntry(ProcessTag{}))(sock);
-    }
-};
 
 // "dl12.example.localhost:8480" → 12; anything else → -1.
 int HostNumber(const std::string& host)
@@ -101,9 +46,9 @@ namespace serve {
 
 struct Server::Impl {
     Options options;
-    Front front;
-    PlainBackend plain;
-    std::unique_ptr<TlsBackend> tls;
+    HttpBackend plain;
+    HttpBackend tls;
+    ServeListener listener{&plain, &tls};
     StopSignal stop;
     std::mutex faultLock;
     std::mutex logLock;
@@ -261,6 +206,8 @@ void Server::Impl::Download(const httplib::Request& req, httplib::Response& res,
     }
     s->from = from;
     s->fileLeft = size - from;
+    if (fault && fault->cap >= 0)
+        s->fileLeft = std::min(s->fileLeft, fault->cap);
     s->file.seekg(from);
     if (fault) {
         s->dropAfter = fault->dropAfter;
@@ -271,11 +218,20 @@ void Server::Impl::Download(const httplib::Request& req, httplib::Response& res,
     const char* faultName = !fault ? nullptr
                             : s->dropAfter >= 0 ? "drop"
                             : extra > 0         ? "extra"
+                            : fault->cap >= 0   ? "cap"
                             : s->rate > 0       ? "throttle"
                             : fault->chunked    ? "chunked"
                                                 : "stall";
 
     const bool chunked = fault && fault->chunked;
+    if (s->total == 0 && !chunked) {
+        // An empty body goes out with its length: a content provider of length 0 would stream
+        // without one and never end.
+        res.status = 200;
+        res.set_content("", "application/octet-stream");
+        Finish(entry, 200, 0, faultName);
+        return;
+    }
     auto pump = [this, s, chunked](httplib::DataSink& sink) -> bool {
         if (stop.IsRaised())
             return false;
@@ -448,6 +404,7 @@ bool LoadFaults(const QString& path, std::vector<FaultRule>* rules, QString* err
         r.rate = (long long)o.value("rate").toDouble(0);
         r.extraBytes = (long long)o.value("extra_bytes").toDouble(0);
         r.chunked = o.value("chunked").toBool(false);
+        r.cap = (long long)o.value("cap").toDouble(-1);
         rules->push_back(r);
     }
     return true;
@@ -463,13 +420,6 @@ Server::~Server()
 bool Server::Start(QString* error)
 {
     Impl& d = *impl_;
-    if (!d.options.certFile.empty()) {
-        d.tls = std::make_unique<TlsBackend>(d.options.certFile.c_str(), d.options.keyFile.c_str());
-        if (!d.tls->is_valid()) {
-            *error = QStringLiteral("cannot load the TLS certificate or key");
-            return false;
-        }
-    }
     if (!d.options.requestLog.empty() &&
         !(d.requestLog = std::fopen(d.options.requestLog.c_str(), "a"))) {
         *error = QStringLiteral("cannot open the request log");
@@ -490,36 +440,17 @@ bool Server::Start(QString* error)
         s.set_payload_max_length(16 * 1024 * 1024);
     };
     install(d.plain, "http");
-    if (d.tls)
-        install(*d.tls, "https");
-    d.front.plain = &d.plain;
-    d.front.tls = d.tls.get();
+    install(d.tls, "https");
+    ServeListener::Config config;
+    config.addresses = d.options.listen;
+    config.port = d.options.port;
+    config.certFile = d.options.certFile;
+    config.keyFile = d.options.keyFile;
     // Stalled and throttled answers hold a worker each; keep enough for many at once.
-    d.front.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    d.front.set_socket_options([](socket_t sock) {
-        int on = 1, off = 0;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        ::setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);  // fails on IPv4: fine
-    });
-    if (d.options.port == 0) {
-        port_ = d.front.bind_to_any_port(d.options.listen);
-        if (port_ <= 0) {
-            *error = QStringLiteral("cannot bind %1").arg(QString::fromStdString(d.options.listen));
-            return false;
-        }
-    } else {
-        if (!d.front.bind_to_port(d.options.listen, d.options.port)) {
-            *error = QStringLiteral("cannot bind %1 port %2")
-                         .arg(QString::fromStdString(d.options.listen))
-                         .arg(d.options.port);
-            return false;
-        }
-        port_ = d.options.port;
-    }
-    d.plain.Attach(d.front.Listening());
-    if (d.tls)
-        d.tls->Attach(d.front.Listening());
-    thread_ = std::thread([&d] { d.front.listen_after_bind(); });
+    config.workers = 64;
+    if (!d.listener.Start(config, error))
+        return false;
+    port_ = d.listener.port();
     return true;
 }
 
@@ -527,12 +458,7 @@ void Server::Stop()
 {
     Impl& d = *impl_;
     d.stop.Raise();
-    d.plain.Attach(INVALID_SOCKET);
-    if (d.tls)
-        d.tls->Attach(INVALID_SOCKET);
-    d.front.stop();
-    if (thread_.joinable())
-        thread_.join();
+    d.listener.Stop();
     if (d.requestLog)
         std::fclose(d.requestLog);
     if (d.reportLog)

@@ -1,6 +1,7 @@
 // ServeServer — the local publisher behind `lumbo-course serve`: the numbered download servers
 // (any host "dlN.<domain>") and the application server (any other host), both on one port that
-// speaks plain HTTP and TLS alike, with fault injection and request logs for tests.
+// speaks plain HTTP and TLS alike (see serve_listener.h), with fault injection and request logs
+// for tests.
 //
 // Download servers: GET /<lid hex>/<token>/<cid hex>/<file>.vexa?...bytes=N... answers the bytes
 // of <media>/<lid hex>/<cid hex>/<file>.vexa from offset N to the end, streamed in 64 KiB pieces
@@ -10,9 +11,9 @@
 // body is appended to the report log; a body starting with byte 50 gets the x-wait header).
 //
 // Threads: Start() binds and runs the accept loop on an internal thread; handlers run on a pool
-// of worker threads. Stop() may be called from any thread and interrupts stalls and throttles.
-// Failure: Start() returns false with a message when the port cannot be bound or the TLS
-// certificate cannot be loaded.
+// of worker threads. Stop() is called from the thread that called Start() and interrupts
+// stalls, throttles and open connections. Failure: Start() returns false with a message when
+// an address cannot be bound or the TLS certificate cannot be loaded.
 #pragma once
 
 #include "media/wait.h"
@@ -23,7 +24,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace serve {
@@ -47,13 +47,18 @@ struct FaultRule {
     long long extraBytes = 0;   // send this many bytes past the file's end (announced in the
                                 // Content-Length)
     bool chunked = false;       // chunked transfer encoding (no Content-Length)
+    long long cap = -1;         // a download answer carries at most this many file bytes and
+                                // then ends cleanly (its Content-Length, or the last chunk,
+                                // says so): the server decides how much one reply carries
 
     int seen = 0;  // matching requests so far (runtime)
 };
 
 struct Options {
-    std::string listen = "::";  // dual-stack; tests may pass "127.0.0.1" or "::1"
-    int port = 0;               // 0: any free port
+    // Numeric addresses to listen on; empty: loopback only (::1 and 127.0.0.1). "::" listens
+    // on every address, both families.
+    std::vector<std::string> listen;
+    int port = 0;               // 0: any free port (the same on every address)
     std::string mediaRoot;      // <root>/<lid hex>/<cid hex>/<file>.vexa
     std::string token;          // required token; empty: any
     std::string imgDir;         // pictures for /img/<name>
@@ -68,7 +73,8 @@ struct Options {
 
 // Reads fault rules from a JSON file: an array of objects (or {"faults": [...]}) whose keys are
 // the field names above in snake_case (kind, host, path, scheme, skip, times, status, location,
-// drop_after, stall_ms, rate, extra_bytes, chunked). Returns false with a message on bad input.
+// drop_after, stall_ms, rate, extra_bytes, chunked, cap). Returns false with a message on bad
+// input.
 bool LoadFaults(const QString& path, std::vector<FaultRule>* rules, QString* error);
 
 class Server {
@@ -86,7 +92,6 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    std::thread thread_;
     int port_ = 0;
 };
 

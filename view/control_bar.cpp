@@ -48,6 +48,7 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent)
 
     seek_ = new WSlider(this);
     seek_->setObjectName(QStringLiteral("seek"));
+    seek_->SetWheelPassesOn(true);
     seek_->setRange(0, 0);
     column->addWidget(seek_);
 

@@ -159,11 +159,19 @@ void WMain::Prepare(const QString& courseImage, const QString& pictureFolder)
         image_->SetFolder(pictureFolder);
     Q_EMIT PictureFolderChanged(pictureFolder);
     courseImage_ = courseImage;
+    coverWanted_ = true;
+    coverName_ = courseImage_;
     if (image_)
-        image_->ShowImage(courseImage_);
+        image_->ShowImage(coverName_);
     const SurfaceSettings s = CurrentSurfaceSettings();
     if (s.gpu != surfaceGpu_ || s.hwd != surfaceHwd_ || s.quality != surfaceQuality_)
         CreateSurface();
+}
+
+void WMain::CoverArrived()
+{
+    if (coverWanted_ && image_)
+        image_->ShowImage(coverName_);
 }
 
 void WMain::ShowItem(const MediaItem& item, int width, int height, const QList<ChapterMark>& chapters)
@@ -177,11 +185,16 @@ void WMain::ShowItem(const MediaItem& item, int width, int height, const QList<C
         foot_->SetItem(item.name, item.duration, chapters);
     if (load_)
         load_->hide();
+    coverWanted_ = item.audio;
     if (item.audio) {
+        coverName_ = item.image.isEmpty() ? courseImage_ : item.image;
         if (image_)
-            image_->ShowImage(item.image.isEmpty() ? courseImage_ : item.image);
-    } else if (surface_) {
-        surface_->SetVideoSize(width, height);
+            image_->ShowImage(coverName_);
+    } else {
+        if (image_)
+            image_->hide();
+        if (surface_)
+            surface_->SetVideoSize(width, height);
     }
     if (built_) {
         idleTicks_ = 0;
@@ -214,13 +227,17 @@ void WMain::ShowLoading(double fraction, const QString& text)
 void WMain::Reset()
 {
     itemOpen_ = false;
+    coverWanted_ = false;
     for (QWidget* w : {static_cast<QWidget*>(load_), static_cast<QWidget*>(error_), exam_.data(),
                        text_.data(), static_cast<QWidget*>(image_), static_cast<QWidget*>(foot_),
                        static_cast<QWidget*>(side_)})
         if (w)
             w->hide();
-    if (surface_)
+    if (surface_) {
+        // The next item must not flash this one's last picture.
+        surface_->SetFrame(VideoFrame());
         surface_->SetVideoSize(0, 0);
+    }
 }
 
 void WMain::ShowError(int code, int value, const QString& text)
@@ -232,6 +249,9 @@ void WMain::ShowError(int code, int value, const QString& text)
 
 void WMain::ShowIdle()
 {
+    Reset();
+    courseImage_.clear();
+    coverName_.clear();
     logo_->show();
 }
 

@@ -37,19 +37,26 @@ public:
     void AttachTextOverlay(QWidget* text);
     void AttachExamOverlay(QWidget* exam);
 
-    // Before an item opens: courseImage is the open course's cover name, pictureFolder its
-    // "data" folder. Re-creates the surface when vgpu/vhwd/vquality changed since it was made.
+    // A course opens: courseImage is its cover name, pictureFolder its "data" folder. Ends the
+    // loading state, shows the cover (when its file is there), and re-creates the surface when
+    // vgpu/vhwd/vquality changed since it was made.
     void Prepare(const QString& courseImage, const QString& pictureFolder);
+    // A cover picture reached the data folder after Prepare: shown only where the screen shows a
+    // cover now (the course's, or an audio item's), never over a video.
+    void CoverArrived();
     // On Started: the item is open with a picture of width × height (0 × 0 for audio).
     void ShowItem(const MediaItem& item, int width, int height, const QList<ChapterMark>& chapters = {});
     // On Paint: hands the frame to the surface (dropped when there is none).
     void ShowFrame(VideoFrame frame);
     // On Loading.
     void ShowLoading(double fraction, const QString& text);
-    // When playback stops.
+    // When an entry stops: hides every overlay of the item (loading, error, text, exam, cover,
+    // control bar) and drops the surface's picture.
     void Reset();
     // Reset, then the error overlay shows the triple (code 0 leaves everything hidden).
     void ShowError(int code, int value, const QString& text);
+    // The one way back to the idle screen (a course closed, nothing open): Reset, forget the
+    // course's cover, show the logo.
     void ShowIdle();
     void ShowCourseImage();
     // Auto-hide step: active on mouse or key activity, inactive once per idle second.
@@ -92,6 +99,8 @@ private:
     bool sidebarShown_ = true;
     bool sidebarVertical_ = false;
     bool itemOpen_ = false;
+    bool coverWanted_ = false;   // the cover overlay is what shows (course idle or audio item)
+    QString coverName_;          // the picture it shows
     int videoWidth_ = 1280;
     int videoHeight_ = 720;
     bool surfaceGpu_ = false;

@@ -145,6 +145,10 @@ void WSlider::mouseReleaseEvent(QMouseEvent* event)
 
 bool WSlider::event(QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && wheelPassesOn_) {
+        event->ignore();
+        return false;
+    }
     if (event->type() == QEvent::ToolTip && !chapters_.isEmpty()) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int i = ChapterAt(help->pos().x());

@@ -41,6 +41,9 @@ public:
     int LoadedPixel() const;
     // Index of the chapter whose mark lies at or left of pixel x, -1 when none.
     int ChapterAt(int x) const;
+    // The wheel does not move this slider: its events go on to the parent (the seek bar, over
+    // which the wheel changes the volume like anywhere on the player).
+    void SetWheelPassesOn(bool on) { wheelPassesOn_ = on; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,4 +60,5 @@ private:
     QColor downloaded_{QStringLiteral("#CCC")};
     QColor played_;
     double loaded_ = 1.0;
+    bool wheelPassesOn_ = false;
 };

@@ -13,6 +13,53 @@
     </message>
 </context>
 <context>
+    <name>CourseAdder</name>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة…</translation>
+    </message>
+    <message>
+        <source>Add Course Hint.</source>
+        <translation>اختر مجلد حزمة الدورة، أو اسحب المجلد وأفلته على هذه النافذة.</translation>
+    </message>
+    <message>
+        <source>Choose Course Package</source>
+        <translation>اختيار مجلد حزمة الدورة</translation>
+    </message>
+    <message>
+        <source>Adding Course</source>
+        <translation>جارٍ إضافة الدورة</translation>
+    </message>
+    <message>
+        <source>Copying %1 of %2 MB.</source>
+        <translation>جارٍ نسخ ملفات الدورة: %1 من %2 ميغابايت.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+    <message>
+        <source>Course Damaged.</source>
+        <translation>هذا المجلد ليس حزمة دورة، أو أن الحزمة تالفة. لم يتم تغيير أي شيء.</translation>
+    </message>
+    <message>
+        <source>Course Newer %1 %2.</source>
+        <translation>تحتوي المكتبة بالفعل على إصدار أحدث من هذه الدورة (الإصدار %1؛ إصدار الحزمة %2). لم يتم تغيير أي شيء.</translation>
+    </message>
+    <message>
+        <source>Course Copy Failed.</source>
+        <translation>تعذّر نسخ ملفات الدورة. لم تتم إضافة أي شيء إلى المكتبة.</translation>
+    </message>
+    <message>
+        <source>Course Store Failed.</source>
+        <translation>تعذّر حفظ الدورة في المكتبة. لم يتم تغيير أي شيء.</translation>
+    </message>
+</context>
+<context>
     <name>Downloader</name>
     <message>
         <source>Error %1 while downloading from %2</source>
@@ -534,6 +581,32 @@
     <message>
         <source>Close Search</source>
         <translation>إغلاق البحث</translation>
+    </message>
+</context>
+<context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>بحث</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>إغلاق البحث</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>No Courses.</source>
+        <translation>لا توجد دورات في مكتبتك بعد.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>التنزيلات المجدولة</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>الإعدادات</translation>
     </message>
 </context>
 <context>

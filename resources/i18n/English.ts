@@ -13,6 +13,53 @@
     </message>
 </context>
 <context>
+    <name>CourseAdder</name>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course…</translation>
+    </message>
+    <message>
+        <source>Add Course Hint.</source>
+        <translation>Choose the folder of a course package, or drop the folder on this window.</translation>
+    </message>
+    <message>
+        <source>Choose Course Package</source>
+        <translation>Choose the Course Package Folder</translation>
+    </message>
+    <message>
+        <source>Adding Course</source>
+        <translation>Adding the Course</translation>
+    </message>
+    <message>
+        <source>Copying %1 of %2 MB.</source>
+        <translation>Copying the course files: %1 of %2 MB.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Course Damaged.</source>
+        <translation>This folder is not a course package, or the package is damaged. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Course Newer %1 %2.</source>
+        <translation>The library already holds a newer version of this course (version %1; the package has version %2). Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Course Copy Failed.</source>
+        <translation>The course files could not be copied. Nothing was added to the library.</translation>
+    </message>
+    <message>
+        <source>Course Store Failed.</source>
+        <translation>The course could not be stored in the library. Nothing was changed.</translation>
+    </message>
+</context>
+<context>
     <name>Downloader</name>
     <message>
         <source>Error %1 while downloading from %2</source>
@@ -526,6 +573,32 @@
     <message>
         <source>Close Search</source>
         <translation>Close Search</translation>
+    </message>
+</context>
+<context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>Close Search</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>No Courses.</source>
+        <translation>There are no courses in your library yet.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>Scheduled Downloads</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
     </message>
 </context>
 <context>

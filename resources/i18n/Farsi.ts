@@ -13,6 +13,53 @@
     </message>
 </context>
 <context>
+    <name>CourseAdder</name>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره…</translation>
+    </message>
+    <message>
+        <source>Add Course Hint.</source>
+        <translation>پوشه بسته دوره را انتخاب کنید، یا آن را روی این پنجره رها کنید.</translation>
+    </message>
+    <message>
+        <source>Choose Course Package</source>
+        <translation>انتخاب پوشه بسته دوره</translation>
+    </message>
+    <message>
+        <source>Adding Course</source>
+        <translation>در حال افزودن دوره</translation>
+    </message>
+    <message>
+        <source>Copying %1 of %2 MB.</source>
+        <translation>در حال کپی فایل‌های دوره: %1 از %2 مگابایت.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
+        <source>Course Damaged.</source>
+        <translation>این پوشه بسته دوره نیست یا بسته آسیب دیده است. هیچ تغییری داده نشد.</translation>
+    </message>
+    <message>
+        <source>Course Newer %1 %2.</source>
+        <translation>نسخه جدیدتری از این دوره در کتابخانه هست (نسخه %1؛ نسخه بسته %2 است). هیچ تغییری داده نشد.</translation>
+    </message>
+    <message>
+        <source>Course Copy Failed.</source>
+        <translation>فایل‌های دوره کپی نشدند. چیزی به کتابخانه افزوده نشد.</translation>
+    </message>
+    <message>
+        <source>Course Store Failed.</source>
+        <translation>دوره در کتابخانه ذخیره نشد. هیچ تغییری داده نشد.</translation>
+    </message>
+</context>
+<context>
     <name>Downloader</name>
     <message>
         <source>Error %1 while downloading from %2</source>
@@ -538,6 +585,32 @@
     <message>
         <source>Close Search</source>
         <translation>بستن جستجو</translation>
+    </message>
+</context>
+<context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>جستجو</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>بستن جستجو</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>No Courses.</source>
+        <translation>هنوز دوره‌ای در کتابخانه شما نیست.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>دانلودهای زمان‌بندی‌شده</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>تنظیمات</translation>
     </message>
 </context>
 <context>

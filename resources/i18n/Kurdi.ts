@@ -13,6 +13,53 @@
     </message>
 </context>
 <context>
+    <name>CourseAdder</name>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول…</translation>
+    </message>
+    <message>
+        <source>Add Course Hint.</source>
+        <translation>فۆڵدەری پاکێجی خولێک هەڵبژێرە، یان فۆڵدەرەکە ڕابکێشە و لەسەر ئەم پەنجەرەیە بەری بدە.</translation>
+    </message>
+    <message>
+        <source>Choose Course Package</source>
+        <translation>هەڵبژاردنی فۆڵدەری پاکێجی خول</translation>
+    </message>
+    <message>
+        <source>Adding Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
+    <message>
+        <source>Copying %1 of %2 MB.</source>
+        <translation>لەبەرگرتنەوەی فایلەکانی خول: %1 لە %2 مێگابایت.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>هەڵوەشاندنەوە</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>داخستن</translation>
+    </message>
+    <message>
+        <source>Course Damaged.</source>
+        <translation>ئەم فۆڵدەرە پاکێجی خول نییە، یان پاکێجەکە تێکچووە. هیچ شتێک نەگۆڕدرا.</translation>
+    </message>
+    <message>
+        <source>Course Newer %1 %2.</source>
+        <translation>وەشانێکی نوێتری ئەم خولە لە کتێبخانەکەدا هەیە (وەشانی %1؛ وەشانی پاکێجەکە %2). هیچ شتێک نەگۆڕدرا.</translation>
+    </message>
+    <message>
+        <source>Course Copy Failed.</source>
+        <translation>فایلەکانی خول لەبەر نەگیرانەوە. هیچ شتێک بۆ کتێبخانەکە زیاد نەکرا.</translation>
+    </message>
+    <message>
+        <source>Course Store Failed.</source>
+        <translation>خولەکە لە کتێبخانەکەدا پاشەکەوت نەکرا. هیچ شتێک نەگۆڕدرا.</translation>
+    </message>
+</context>
+<context>
     <name>Downloader</name>
     <message>
         <source>Error %1 while downloading from %2</source>
@@ -538,6 +585,32 @@
     <message>
         <source>Close Search</source>
         <translation>داخستنی گەڕان</translation>
+    </message>
+</context>
+<context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>گەڕان</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>داخستنی گەڕان</translation>
+    </message>
+</context>
+<context>
+    <name>WSide</name>
+    <message>
+        <source>No Courses.</source>
+        <translation>هێشتا هیچ خولێک لە کتێبخانەکەتدا نییە.</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>داگرتنە خشتەکراوەکان</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>ڕێکخستنەکان</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end run of the real player on the demo course: first start and language choice, the
 # course list, streaming a video lesson (pictures on screen that move, sound on the null sink),
-# seeking and speed keys, a locked lesson, unlocking by a recorded pass across a restart, and
-# the close sequence storing the position and the viewing report that the next start sends.
+# seeking and speed keys, a locked lesson, unlocking by a recorded pass across a restart, the
+# close sequence storing the position and the viewing report that the next start sends, and a
+# new user's first start adding the course from the empty library ("Add Course...").
 #   demo_e2e.sh BUILD_DIR SOURCE_DIR
 # Needs DISPLAY (Xvfb without a window manager: the window sits at 0,0) and PULSE_SERVER with
 # the null sink "vsink", both started by scripts/test.sh. Screenshots go to
@@ -25,7 +26,7 @@ DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
 SERVE_PID=""; PLAYER_PID=""
 cleanup() {
   [ -n "$PLAYER_PID" ] && kill "$PLAYER_PID" 2>/dev/null
-  [ -n "$SERVE_PID" ] && kill -INT "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
+  [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
   rm -rf "$WORK"
   true
 }
@@ -151,6 +152,7 @@ click 650 406; sleep 1          # the second segment, below the open lesson
 shot 07-second-segment
 click 650 490; sleep 2          # its first lesson, locked by the quiz
 shot 08-locked-lesson
+wait_for 10 grep -q '^error 5-0 shown' "$WORK/player.log" || fail "the prerequisite error 5 was not shown"
 grep -q '0000000005.vexa' "$WORK/requests.log" && fail "a locked lesson was fetched"
 reports_are() { [ "$(reports110)" = "$1" ]; }
 wait_for 15 reports_are 1 || fail "stopping the lesson did not send one viewing report"
@@ -177,5 +179,35 @@ click 650 230
 wait_for 20 grep -q '0000000005.vexa' "$WORK/requests.log" || fail "the unlocked lesson was not fetched"
 sleep 3
 shot 10-unlocked-lesson-playing
+stop_player_by_close_button
+
+step "a new user adds the course without a terminal: Add Course..., the folder chooser, the package"
+export XDG_DATA_HOME=$WORK/data-new
+DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
+start_player 300
+click 40 63; sleep 0.3        # the "English" row
+click 165 261                 # "Select"
+wait_for 60 window_of 800 || fail "no main window after the language choice"
+WIN=$(window_of 800)
+sleep 1
+click 723 306                 # the empty library's "Add Course..." in the middle of the sidebar
+other_window() {  # a visible window of the player other than the main one
+  local w
+  for w in $(xdotool search --onlyvisible --class lumboplayer 2>/dev/null); do
+    [ "$w" != "$WIN" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+wait_for 20 other_window || fail "Add Course... opened no folder chooser"
+CHOOSER=$(other_window)
+shot 11-folder-chooser
+# The chooser's name field has the focus: the folder's path, then Enter chooses it.
+xdotool type --window "$CHOOSER" --delay 15 "$DEMO/package"
+xdotool key --window "$CHOOSER" Return
+course_opened() { [ -n "$(sql "select last from courses where hex(cid)=upper('6c756d626f64656d6f000002') and last is not null")" ]; }
+wait_for 60 course_opened || fail "the added course was not stored and opened"
+[ "$(sql "select count(*) from courses")" = 1 ] || fail "adding the course stored $(sql "select count(*) from courses") rows"
+sleep 1
+shot 12-course-added-and-open
 stop_player_by_close_button
 echo "e2e: all steps passed"

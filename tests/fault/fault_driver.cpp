@@ -3,8 +3,10 @@
 //   fault_driver stream    DOMAIN LID CID TOKEN NAME SIZE OUT CA_PEM
 //   fault_driver scheduled DOMAIN LID CID TOKEN NAME SIZE OUT CA_PEM
 //       Fetches <NAME>.vexa (SIZE bytes) into OUT with the streaming downloader (the one the
-//       player uses while it plays) or the scheduled one. Exit 0 when the downloader says the
-//       file is complete, 1 when it gave up (the code is printed), 3 after 120 s.
+//       player uses while it plays) or the scheduled one (whose jobs are started again, as the
+//       download list does, while they end without error before the file is complete). Exit 0
+//       when the downloader says the file is complete, 1 when it gave up (the code is printed),
+//       3 after 120 s.
 //   fault_driver upload URL CA_PEM FIRST COUNT
 //       Opens the database under XDG_DATA_HOME, sends every stored report, then stores and sends
 //       COUNT reports numbered FIRST.. (one "stored N" line each, once the row is written) and
@@ -94,13 +96,23 @@ int Scheduled(const QStringList& a)
             detail = dt;
         }
     }, Qt::QueuedConnection);
-    d.Post(1, url, a[6], a[5].toInt());
-    if (!Spin([&] { return result != 0; }, 120000)) {
-        d.Stop(true);
-        return 3;
-    }
-    std::printf("result %d detail %d fraction %.4f\n", result, detail, fraction);
-    return result == -1 && fraction >= 1.0 ? 0 : 1;
+    // Like the download list: a report of a complete file, or any other result, ends a job, and
+    // a job that ended without error before the file was complete is started again at once
+    // (the server decides how much one reply carries).
+    QDeadlineTimer deadline(120000);
+    int jobs = 0;
+    do {
+        result = 0;
+        fraction = 0;
+        ++jobs;
+        d.Post(1, url, a[6], a[5].toLongLong());
+        if (!Spin([&] { return (result != 0 || fraction >= 1.0) && !d.Busy(); }, int(deadline.remainingTime()))) {
+            d.Stop(true);
+            return 3;
+        }
+    } while (result == -1 && fraction < 1.0);
+    std::printf("result %d detail %d fraction %.4f jobs %d\n", result, detail, fraction, jobs);
+    return result <= 0 && fraction >= 1.0 ? 0 : 1;
 }
 
 int Remaining()

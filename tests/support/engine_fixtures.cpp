@@ -224,6 +224,11 @@ void MonitorRecorder::Stop()
 
 WavAnalysis AnalyseWav(const QString& path, double threshold)
 {
+    return AnalyseWavSpan(path, 0.0, 0.0, threshold);
+}
+
+WavAnalysis AnalyseWavSpan(const QString& path, double fromSeconds, double toSeconds, double threshold)
+{
     WavAnalysis a;
     WavData wav;
     if (!ReadWav(path, &wav))
@@ -242,10 +247,21 @@ WavAnalysis AnalyseWav(const QString& path, double threshold)
     }
     if (first >= frames)
         return a;
-    a.ok = true;
     a.loudSeconds = double(last - first + 1) / wav.rate;
     const size_t span = last - first + 1;
-    const size_t from = first + span / 10, to = last - span / 10;
+    size_t from = first + span / 10, to = last - span / 10;
+    if (toSeconds > fromSeconds) {
+        // A span counted from the first loud sample (negative: back from the last one).
+        const auto at = [&](double s) {
+            const double frame = s >= 0 ? double(first) + s * wav.rate : double(last) + s * wav.rate;
+            return size_t(std::clamp(frame, double(first), double(last)));
+        };
+        from = at(fromSeconds);
+        to = at(toSeconds);
+    }
+    if (to <= from + 1)
+        return a;
+    a.ok = true;
     double sum = 0;
     int crossings = 0;
     for (size_t i = from; i < to; ++i) {
@@ -351,6 +367,7 @@ bool EngineEvents::sawPlaying(int second) const
 void EngineEvents::clear()
 {
     started = 0;
+    generations.clear();
     playing.clear();
     errors.clear();
     loading.clear();

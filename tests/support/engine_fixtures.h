@@ -105,8 +105,12 @@ struct WavAnalysis {
     double rmsDbfs = -200;    // RMS of the loud part (middle 80 %), dB below full scale
     double frequency = 0;     // from zero crossings of the loud part, Hz
 };
-// Reads a 16-bit PCM WAV (as parecord writes it, data size possibly unset).
+// Reads a 16-bit PCM WAV (as parecord writes it, data size possibly unset). Level and frequency
+// are taken over the middle 80 % of the loud part.
 WavAnalysis AnalyseWav(const QString& path, double threshold = 0.02);
+// The same, with level and frequency taken over [fromSeconds, toSeconds) of the loud part:
+// seconds after its first loud sample, or, when negative, before its last one.
+WavAnalysis AnalyseWavSpan(const QString& path, double fromSeconds, double toSeconds, double threshold = 0.02);
 
 // Download server on ::1 for "dlN.<domain>" hosts: serves one file under urlPath from the
 // "bytes" offset; bytes at or beyond limit() are held back until the limit is raised.
@@ -140,18 +144,19 @@ public:
     // Inline: the connections name the Decoder's signals, which live in the media library.
     explicit EngineEvents(Decoder& decoder)
     {
-        connect(&decoder, &Decoder::Started, this, [this](MediaItem, int w, int h) {
+        connect(&decoder, &Decoder::Started, this, [this](quint32 g, MediaItem, int w, int h) {
             ++started;
             startedWidth = w;
             startedHeight = h;
+            generations.push_back(g);
         });
         connect(&decoder, &Decoder::Playing, this,
-                [this](int second, bool afterSeek) { playing.emplace_back(second, afterSeek); });
+                [this](quint32, int second, bool afterSeek) { playing.emplace_back(second, afterSeek); });
         connect(&decoder, &Decoder::Error, this,
-                [this](int code, int detail, QString text) { errors.push_back({code, detail, text}); });
-        connect(&decoder, &Decoder::Loading, this, [this](double f, QString) { loading.push_back(f); });
-        connect(&decoder, &Decoder::Downloading, this, [this](int t) { downloading.push_back(t); });
-        connect(&decoder, &Decoder::Paint, this, [this](VideoFrame frame) {
+                [this](quint32, int code, int detail, QString text) { errors.push_back({code, detail, text}); });
+        connect(&decoder, &Decoder::Loading, this, [this](quint32, double f, QString) { loading.push_back(f); });
+        connect(&decoder, &Decoder::Downloading, this, [this](quint32, int t) { downloading.push_back(t); });
+        connect(&decoder, &Decoder::Paint, this, [this](quint32, VideoFrame frame) {
             paintPts.push_back(frame ? frame->pts : -1);
             if (keepFrames)
                 frames.push_back(frame);
@@ -160,6 +165,7 @@ public:
     // Counts and contents, valid on the interface thread.
     int started = 0;
     int startedWidth = -1, startedHeight = -1;
+    std::vector<quint32> generations;   // of every Started
     std::vector<std::pair<int, bool>> playing;
     std::vector<ErrorTriple> errors;
     std::vector<double> loading;

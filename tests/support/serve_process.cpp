@@ -157,8 +157,10 @@ bool ServeProcess::Start(const Config& config)
     Stop();
     config_ = config;
     dir_ = std::make_unique<QTemporaryDir>();
-    QStringList args{"serve", "--listen", config.listen, "--port", "0", "--log", requestLogPath(),
+    QStringList args{"serve", "--port", "0", "--log", requestLogPath(),
                      "--reports", reportLogPath(), "--min-latest", config.minLatest};
+    if (!config.listen.isEmpty())
+        args << "--listen" << config.listen;
     if (!config.media.isEmpty())
         args << "--media" << config.media;
     if (!config.token.isEmpty())
@@ -213,7 +215,7 @@ bool ServeProcess::Start(const Config& config)
 void ServeProcess::Stop()
 {
     if (process_ && process_->state() != QProcess::NotRunning) {
-        ::kill(pid_t(process_->processId()), SIGINT);
+        ::kill(pid_t(process_->processId()), SIGTERM);
         if (!process_->waitForFinished(10000)) {
             process_->kill();
             process_->waitForFinished(5000);

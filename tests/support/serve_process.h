@@ -15,18 +15,19 @@
 //   QList<QJsonObject> log = serve.Requests();      // one object per answered request
 //
 // Host names: every "*.localhost" name resolves to loopback (libnss-myhostname); the server
-// listens dual-stack, so Qt's IPv6-first connection works. The server speaks plain HTTP and TLS
+// listens on ::1 and 127.0.0.1, so Qt's IPv6-first connection works. The server speaks plain HTTP and TLS
 // on the same port. For TLS, call TrustTestCa() once before the process's first HTTPS request.
 //
 // Request log objects: scheme ("http"/"https"), host (Host header), n (N of "dlN.", -1 for the
 // application server), method, path, query, bytes (download offset), status, sent (body bytes
-// written), fault ("status", "drop", "extra", "throttle", "chunked", "stall") when one applied.
+// written), fault ("status", "drop", "extra", "cap", "throttle", "chunked", "stall") when one
+// applied.
 // Report objects (one per POST body, duplicates included): size, hex (the whole body), kind,
 // version, and per kind: 50 lid, exam; 110 uid, lid, cid, id, intervals [[from, to]...];
 // 111 uid, lid, cid, id, correct, answers [[question hex, option]...]; trailing (bytes left
 // over that fit no field).
 //
-// Threads: use from the test's thread. Stop() (or the destructor) sends SIGINT and waits.
+// Threads: use from the test's thread. Stop() (or the destructor) sends SIGTERM and waits.
 #pragma once
 
 #include <QJsonObject>
@@ -72,7 +73,7 @@ public:
         QString faults;              // JSON array of fault rules (see tools/serve_server.h)
         bool tls = true;             // load the test certificate (TLS on the same port)
         QString domainHost = "lumbo.localhost";
-        QString listen = "::";
+        QString listen;              // numeric address; "" : the loopback addresses
     };
 
     ServeProcess() = default;

@@ -1,5 +1,5 @@
 // Shared main for every test executable: a QApplication (widgets need one; the offscreen
-// platform is chosen when there is no display), then GoogleTest.
+// platform is chosen when there is no display), then GoogleTest; exit code 77 for skips.
 #include <QApplication>
 #include <QDir>
 #include <QtGlobal>
@@ -20,5 +20,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The resources sit in an archive the linker would otherwise drop from the test binaries.
     Q_INIT_RESOURCE(lumbo);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // 77 tells ctest that tests were skipped (and none failed): a skip is reported as one, never
+    // as a pass.
+    if (failed == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        return 77;
+    return failed;
 }

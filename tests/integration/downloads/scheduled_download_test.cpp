@@ -337,6 +337,27 @@ TEST_F(ScheduledDownload, CompleteFileLeavesTheListWithoutARequest)
     EXPECT_EQ(TableRows(), 0);
 }
 
+TEST_F(ScheduledDownload, MissingCourseFolderIsMadeForTheFile)
+{
+    // The folder was chosen with "Change Storage Location" and not made yet (or Delete Files
+    // removed it when it was left empty).
+    const QString later = folder_.filePath("not/yet/made");
+    QSqlQuery q;
+    q.prepare("UPDATE courses SET path = ?");
+    q.addBindValue(later);
+    ASSERT_TRUE(q.exec());
+    const QByteArray mid = Id(1);
+    const std::string payload = Payload(30000, 12);
+    server_.serve(UrlPath(mid), payload);
+    Queue(mid, int(payload.size()));
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    QFile f(later + "/" + QString::fromLatin1(mid.toHex()) + ".vexa");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray::fromStdString(payload));
+}
+
 TEST_F(ScheduledDownload, RowOfARemovedCourseFailsWithoutTouchingAnyFile)
 {
     const QByteArray mid = Id(1);

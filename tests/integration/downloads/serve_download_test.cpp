@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "downloads/download_list.h"
 #include "downloads/scheduled_downloader.h"
@@ -123,6 +124,103 @@ TEST(ServeDownload, BrokenTransferRetriesOverTlsThenRedirectAndRestart)
         EXPECT_EQ(query.queryItemValue("v").toInt(), 33);
         EXPECT_EQ(query.queryItemValue("bytes").toLongLong(), expected[i].bytes);
         EXPECT_EQ(log[i]["status"].toInt(), expected[i].status);
+    }
+}
+
+// One queued file served by the local publisher with the given fault rules: the database, the
+// course folder, the publisher and the download list with its night window open.
+struct QueuedFile {
+    TempStore store;
+    QTemporaryDir media, course;
+    ServeProcess serve;
+    QByteArray bytes;
+    std::unique_ptr<SDownloads> list;
+
+    void Start(int size, const QString& faults)
+    {
+        ASSERT_TRUE(store.ok());
+        bytes = TestBytes(size, 13);
+        PlaceMediaFile(media.path(), kLid, kCid, QString::fromLatin1(kMid.toHex()), bytes);
+        ServeProcess::Config config;
+        config.media = media.path();
+        config.token = kToken;
+        config.listen = "::1";
+        config.faults = faults;
+        ASSERT_TRUE(serve.Start(config)) << serve.error().toStdString();
+        TrustTestCa(serve.certificates().caFile);
+        ASSERT_NO_FATAL_FAILURE(AddCourse(course.path()));
+        list = std::make_unique<SDownloads>();
+        OpenWindow(*list, serve.domain());
+        list->Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
+        ASSERT_EQ(list->Rows().size(), 1);
+    }
+    QByteArray Local() const
+    {
+        QFile f(course.path() + "/" + QString::fromLatin1(kMid.toHex()) + ".vexa");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// A server that always answers a status that starts the job over (a 3xx moves it to another
+// host, a 400 starts the file from zero) fails the row after a bounded number of requests,
+// each after the retry pause, instead of being asked again and again; other statuses fail it
+// at once. Nothing is fetched for a failed row until Reset Errors.
+TEST(ServeDownload, ServersThatKeepFailingFailTheRowAfterBoundedRequests)
+{
+    const struct { int status; int requests; } cases[] = {
+        {302, SDownloader::kRestartLimit}, {301, SDownloader::kRestartLimit}, {400, SDownloader::kRestartLimit}, {500, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        QueuedFile q;
+        ASSERT_NO_FATAL_FAILURE(q.Start(50000, QStringLiteral(R"([{"kind": "download", "status": %1}])").arg(c.status)));
+        ASSERT_TRUE(WaitFor([&] { return q.list->Rows()[0]->result > 0; }));
+        EXPECT_EQ(q.list->Rows()[0]->result, c.status);
+        EXPECT_FALSE(q.list->Worker()->Busy());
+        q.list->StartNext();
+        EXPECT_FALSE(q.list->Worker()->Busy()) << "a failed row waits for Reset Errors";
+        EXPECT_EQ(q.serve.Requests().size(), c.requests);
+    }
+}
+
+// A server may cap how much one reply carries. A reply that delivered what it announced (or,
+// without a length, anything) ends the job and the row starts again at once with a new job
+// (plain http, retry count 0, host 0) from the new local length; a reply that delivered
+// nothing is a broken transfer (the retry goes out over https with retry count 1).
+TEST(ServeDownload, CleanShortRepliesStartTheRowAgainAtOnce)
+{
+    struct Expect { const char* scheme; int r; };
+    const struct {
+        const char* name;
+        const char* faults;
+        std::vector<Expect> requests;
+    } cases[] = {
+        {"capped with length", R"([{"kind": "download", "cap": 200000}])",
+         {{"http", 0}, {"http", 0}, {"http", 0}}},
+        {"capped, chunked", R"([{"kind": "download", "cap": 200000, "chunked": true}])",
+         {{"http", 0}, {"http", 0}, {"http", 0}}},
+        {"empty reply first", R"([{"kind": "download", "cap": 0, "times": 1}, {"kind": "download", "cap": 200000}])",
+         {{"http", 0}, {"https", 1}, {"http", 0}, {"http", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueuedFile q;
+        ASSERT_NO_FATAL_FAILURE(q.Start(600000, c.faults));
+        ASSERT_TRUE(WaitFor([&] { return q.list->Rows().isEmpty(); }));
+        EXPECT_TRUE(q.Local() == q.bytes) << "stored file differs from the source";
+        ASSERT_TRUE(q.serve.WaitForRequests(int(c.requests.size()), 5000));
+        const QList<QJsonObject> log = q.serve.Requests();
+        ASSERT_EQ(log.size(), int(c.requests.size()));
+        qint64 bytes = 0;
+        for (int i = 0; i < log.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QUrlQuery query(log[i]["query"].toString());
+            EXPECT_EQ(log[i]["scheme"].toString(), c.requests[size_t(i)].scheme);
+            EXPECT_EQ(log[i]["n"].toInt(), 0);
+            EXPECT_EQ(query.queryItemValue("r").toInt(), c.requests[size_t(i)].r);
+            EXPECT_EQ(query.queryItemValue("f").toInt(), 3);
+            EXPECT_EQ(query.queryItemValue("bytes").toLongLong(), bytes);
+            bytes += qint64(log[i]["sent"].toDouble());
+        }
     }
 }
 

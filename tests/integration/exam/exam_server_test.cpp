@@ -307,32 +307,4 @@ TEST(ExamStore, RecordPassKeepsOtherKeysAndCompactJson)
     EXPECT_FALSE(exam::RecordPass(QByteArray(12, 'x'), examId));
 }
 
-TEST(ExamStore, PassOnScreenRecordedThroughTheSignal)
-{
-    examtest::OpenTestDatabase();
-    const QByteArray lid = QByteArray::fromHex("111111111111111111111111");
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("REPLACE INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', 't')"));
-    q.bindValue(0, lid);
-    ASSERT_TRUE(q.exec());
-
-    examtest::FakeClock clock;
-    MExam screen(nullptr, &clock);
-    // The wiring the main window controller does for a pass.
-    QObject::connect(&screen, &MExam::Passed, &screen, [&](const QByteArray& id) { exam::RecordPass(lid, id); });
-    ContentEntry e = examtest::MakeExam(1, 100);
-    e.id = QByteArray::fromHex("cafecafecafecafecafecafe");
-    screen.Show(e);
-    screen.StartClicked();
-    screen.Questions()[0]->Group()->button(0)->click();
-    screen.EndClicked();
-    ASSERT_TRUE(screen.Exam().passed);
-
-    QSqlQuery r(QSqlDatabase::database());
-    r.prepare(QStringLiteral("SELECT user FROM groups WHERE lid=?"));
-    r.bindValue(0, lid);
-    ASSERT_TRUE(r.exec() && r.next());
-    EXPECT_EQ(r.value(0).toString(), QStringLiteral("{\"exams\":[\"cafecafecafecafecafecafe\"]}"));
-}
-
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "library/content.h"
@@ -183,6 +184,47 @@ TEST_F(ImportTest, DamagedPackagesChangeNothing)
     ImportOptions missing;
     missing.packageDir = pkg.filePath("nowhere");
     EXPECT_FALSE(ImportCourse(missing).ok);
+}
+
+TEST_F(ImportTest, CopyingReportsProgressAndACancelLeavesNothingBehind)
+{
+    Write(pkg.filePath("media/" + kMedia + "L.vexa"), QByteArray(3 * 1024 * 1024 + 17, 'v'));
+    ImportOptions o;
+    o.packageDir = pkg.path();
+    o.targetPath = target.filePath("course");
+
+    // Cancelled in the middle of the large file: no rows, and the new folder is gone again.
+    ImportPlan cancelled = PlanImport(o);
+    ASSERT_TRUE(cancelled.result.ok) << cancelled.result.message.toStdString();
+    int calls = 0;
+    CopyPackage(cancelled, [&calls](qint64, qint64) { return ++calls < 3; });
+    EXPECT_FALSE(cancelled.result.ok);
+    EXPECT_EQ(cancelled.result.failure, ImportFailure::Cancelled);
+    EXPECT_FALSE(StoreImport(cancelled).ok);
+    EXPECT_FALSE(QDir(target.filePath("course")).exists());
+    EXPECT_EQ(Count("courses"), 0);
+
+    ImportPlan plan = PlanImport(o);
+    QList<qint64> done;
+    qint64 total = -1;
+    CopyPackage(plan, [&](qint64 d, qint64 t) {
+        done << d;
+        total = t;
+        return true;
+    });
+    ASSERT_TRUE(plan.result.ok) << plan.result.message.toStdString();
+    // Every byte of the four files, counted once, in steps that only grow.
+    EXPECT_EQ(total, 4 + 3 * 1024 * 1024 + 17 + 3 + 3);
+    ASSERT_GT(done.size(), 3);
+    EXPECT_EQ(done.last(), total);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(QFileInfo(target.filePath("course/" + kMedia + "L.vexa")).size(), 3 * 1024 * 1024 + 17);
+    EXPECT_FALSE(QFile::exists(target.filePath("course/" + kMedia + "L.vexa.part")));
+    const ImportResult stored = StoreImport(plan);
+    ASSERT_TRUE(stored.ok) << stored.message.toStdString();
+    EXPECT_EQ(stored.lid, IdFromText(kLid));
+    EXPECT_EQ(stored.cid, IdFromText(kCid));
+    EXPECT_EQ(Count("courses"), 1);
 }
 
 TEST_F(ImportTest, LinksInTheMediaFolderAreNotFollowed)

@@ -70,7 +70,7 @@ TEST(LibraryScreenshot, CourseListAndOutline)
         {"type": "vid", "_id": "aaaaaaaaaaaaaaaaaaaaaaaa", "name": "Aperture", "stat": 1, "time": 421000, "size": [1, 0], "cdn": [1],
          "desc": "<p>Depth of field and light.</p>"},
         {"type": "aud", "_id": "bbbbbbbbbbbbbbbbbbbbbbbb", "name": "Shutter speed", "stat": 1, "time": 45000, "size": [1, 0], "cdn": [1]},
-        {"type": "exm", "name": "Camera quiz", "stat": 1, "exam": {"time": 30, "preq": 1}},
+        {"type": "exm", "_id": "000000000000000000000101", "name": "Camera quiz", "stat": 1, "exam": {"time": 30, "preq": 1}},
         {"type": "seg", "name": "Composition", "stat": 1},
         {"type": "dls", "name": "Downloads", "stat": 1}
     ])";

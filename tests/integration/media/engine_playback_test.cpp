@@ -72,7 +72,10 @@ protected:
     std::unique_ptr<EngineEvents> events_;
 };
 
-TEST_F(EnginePlayback, ToneIsHeardForItsDurationAtTheRightSpeedAndLevel)
+// Measured against the clock (how long and how loud the sink heard it).
+class EnginePlaybackRealtime : public EnginePlayback {};
+
+TEST_F(EnginePlaybackRealtime, ToneIsHeardForItsDurationAtTheRightSpeedAndLevel)
 {
     const QString tone = EngineToneLesson();
     ASSERT_FALSE(tone.isEmpty());
@@ -113,7 +116,7 @@ TEST_F(EnginePlayback, ToneIsHeardForItsDurationAtTheRightSpeedAndLevel)
     }
 }
 
-TEST_F(EnginePlayback, MonoOutputHasOneChannel)
+TEST_F(EnginePlaybackRealtime, MonoOutputHasOneChannel)
 {
     const QString tone = EngineToneLesson();
     ASSERT_FALSE(tone.isEmpty());
@@ -222,20 +225,37 @@ TEST_F(EnginePlayback, DeviceChoiceByName)
     EXPECT_EQ(ChooseAudioDevice(QStringLiteral("vsink")).deviceName(), QStringLiteral("vsink"));
 }
 
-TEST_F(EnginePlayback, RateAndGainChangeWhilePlaying)
+TEST_F(EnginePlaybackRealtime, RateAndGainChangeWhilePlaying)
 {
     const QString tone = EngineLongToneLesson();
     ASSERT_FALSE(tone.isEmpty());
+    const QString wav = folder_.filePath(QStringLiteral("change.wav"));
+    MonitorRecorder recorder;
+    ASSERT_TRUE(recorder.Start(wav));
     decoder_->Start(Install(tone));
-    ASSERT_TRUE(WaitPlaying(1, 10000));
+    ASSERT_TRUE(WaitPlaying(2, 10000));
     decoder_->SetRate(4.0);
     decoder_->SetGain(0.5);
-    // Seconds now arrive four times as fast: second 12 well before 11 s of wall time have passed.
+    // Seconds now arrive four times as fast: second 14 well before 12 s of wall time have passed.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(WaitPlaying(12, 10000));
+    ASSERT_TRUE(WaitPlaying(14, 10000));
     EXPECT_LT(clock.elapsed(), 6000);
+    ASSERT_TRUE(WaitPlaying(-2, 20000));
+    EXPECT_TRUE(recorder.WaitForTrailingSilence(0.3, 5000));
+    recorder.Stop();
     EXPECT_TRUE(events_->errors.empty());
+
+    // Before the change the tone is at full level; after it, half the amplitude (-6 dB) at the
+    // same pitch. The whole 40 s lesson took far less than 40 s.
+    const WavAnalysis before = AnalyseWavSpan(wav, 0.2, 1.0);
+    const WavAnalysis after = AnalyseWavSpan(wav, -3.0, -0.5);
+    ASSERT_TRUE(before.ok);
+    ASSERT_TRUE(after.ok);
+    EXPECT_NEAR(before.rmsDbfs, -9.03, 0.3);
+    EXPECT_NEAR(after.rmsDbfs, -9.03 + 20 * std::log10(0.5), 0.5);
+    EXPECT_NEAR(after.frequency, 1000.0, 15.0);
+    EXPECT_LT(after.loudSeconds, 20.0);
 }
 
 TEST_F(EnginePlayback, RepeatedStartAndStopStaysHealthy)

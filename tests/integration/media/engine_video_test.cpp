@@ -8,6 +8,7 @@
 #include "support/engine_fixtures.h"
 #include "support/temp_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -355,13 +356,18 @@ TEST_F(EngineStreaming, StopWhileWaitingForBytesEndsSilently)
     Serve(0.25);
     decoder_->Start(item_);
     ASSERT_TRUE(WaitStarted());
-    // Playback runs into the missing bytes and waits for a refill.
+    // Playback begins, then runs into the missing bytes and waits for a refill: a Loading
+    // report after the first played second, while nothing more arrives.
+    ASSERT_TRUE(EngineWaitFor([&] { return events_->lastPlaying() >= 1; }, 20000));
+    events_->loading.clear();
     ASSERT_TRUE(EngineWaitFor([&] {
         for (double f : events_->loading)
             if (f < 1.0)
                 return true;
         return false;
     }, 20000));
+    const int waitingAt = events_->lastPlaying();
+    ASSERT_LT(waitingAt, 11);   // well before the end: the refill is mid-play
     StopItem();
     EXPECT_TRUE(events_->errors.empty());
     EXPECT_FALSE(decoder_->isOpened());
@@ -373,6 +379,31 @@ TEST_F(EngineStreaming, StopWhileWaitingForBytesEndsSilently)
     ASSERT_TRUE(WaitStarted());
     StopItem();
     EXPECT_TRUE(events_->errors.empty());
+}
+
+// A Stop made while a Start waits behind a running item ends that one too: it never opens.
+TEST_F(EngineStreaming, StopBeforeAQueuedStartRunsEndsItToo)
+{
+    Serve(0.0);   // the first item waits for its first bytes as long as the test needs
+    decoder_->Start(item_);
+    ASSERT_TRUE(EngineWaitFor([&] { return !events_->loading.empty(); }, 10000));
+    const QString tone = EngineToneLesson();
+    ASSERT_FALSE(tone.isEmpty());
+    const quint32 second = decoder_->Start(EngineInstall(tone, folder_.path(), EngineId(5)));   // on disk
+    decoder_->Stop(false);
+    StopItem();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events_->started, 0);
+    EXPECT_FALSE(decoder_->isOpened());
+    EXPECT_FALSE(decoder_->SetPlaying(1));   // nothing is current
+
+    // The next Start is not affected.
+    const quint32 third = decoder_->Start(EngineInstall(tone, folder_.path(), EngineId(5)));
+    EXPECT_GT(third, second);
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_EQ(events_->generations.size(), 1u);
+    EXPECT_EQ(events_->generations[0], third);
+    StopItem();
 }
 
 }  // namespace

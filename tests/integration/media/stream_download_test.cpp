@@ -184,9 +184,13 @@ TEST_P(StreamDownloadEnds, WithTheRightCode)
     const EndingCase& c = GetParam();
     Serve(5000, c.faults);
     EXPECT_FALSE(Begin(c.mask));
+    // A server that keeps failing ends the download within a bounded number of requests
+    // (each after its backoff), never in a loop.
     ASSERT_TRUE(downloader_->WaitIdle(30000));
     EXPECT_EQ(downloader_->error(), c.error);
     EXPECT_EQ(downloader_->requests(), c.requests);
+    EXPECT_TRUE(serve_.WaitForRequests(c.requests, 5000));
+    EXPECT_EQ(serve_.Requests().size(), c.requests);
     EXPECT_EQ(downloader_->stored(), 0);
     EXPECT_EQ(Local().size(), 0);
 }
@@ -197,8 +201,60 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"every_server_redirects", 6, R"([{"kind": "download", "status": 302}])", 580, 2},
         EndingCase{"moved_permanently", 1, R"([{"kind": "download", "status": 301}])", 580, 1},
         EndingCase{"unavailable", 6, R"([{"kind": "download", "status": 503}])", 503, 1},
-        EndingCase{"expired", 1, R"([{"kind": "download", "status": 583}])", 583, 1}),
+        EndingCase{"expired", 1, R"([{"kind": "download", "status": 583}])", 583, 1},
+        EndingCase{"always_500", 1, R"([{"kind": "download", "status": 500}])", 500, Downloader::kRestartLimit},
+        EndingCase{"always_500_on_two_servers", 6, R"([{"kind": "download", "status": 500}])", 500,
+                   Downloader::kRestartLimit}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+struct ShortReplyCase {
+    const char* name;
+    const char* faults;
+    int requests;     // requests the whole file takes
+    int hostChanges;  // failed replies among them: each moves the rotation on
+};
+
+class StreamDownloadShortReplies : public StreamDownload, public ::testing::WithParamInterface<ShortReplyCase> {};
+
+// A server may cap how much one reply carries. A reply that ends cleanly before the file is
+// complete is followed at once from the stored length on the same host; only one that brought
+// nothing is a failure (another host, after the backoff).
+TEST_P(StreamDownloadShortReplies, GoOnFromTheStoredLengthOnTheSameHost)
+{
+    const ShortReplyCase& c = GetParam();
+    Serve(1000000, c.faults);
+    EXPECT_FALSE(Begin(6));  // servers 1 and 2: hosts 2..5
+    ASSERT_TRUE(downloader_->WaitIdle(30000));
+    EXPECT_EQ(downloader_->error(), 0);
+    EXPECT_EQ(downloader_->stored(), source_.size());
+    EXPECT_TRUE(Local() == source_) << "stored file differs from the source";
+    EXPECT_EQ(downloader_->requests(), c.requests);
+
+    // A reply's log line is written once the server has sent all of it.
+    ASSERT_TRUE(serve_.WaitForRequests(c.requests, 5000));
+    const QList<QJsonObject> log = serve_.Requests();
+    ASSERT_EQ(log.size(), c.requests);
+    int changes = 0;
+    qint64 expected = 0;
+    for (int i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0 && log[i]["n"] != log[i - 1]["n"])
+            ++changes;
+        EXPECT_TRUE(log[i]["query"].toString().startsWith(QStringLiteral("bytes=%1&r=%2&").arg(expected).arg(i)))
+            << log[i]["query"].toString().toStdString();
+        expected += qint64(log[i]["sent"].toDouble());
+    }
+    EXPECT_EQ(changes, c.hostChanges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamDownloadShortReplies,
+    ::testing::Values(
+        ShortReplyCase{"capped_with_length", R"([{"kind": "download", "cap": 300000}])", 4, 0},
+        ShortReplyCase{"capped_chunked", R"([{"kind": "download", "cap": 300000, "chunked": true}])", 4, 0},
+        ShortReplyCase{"empty_reply_then_capped",
+                       R"([{"kind": "download", "cap": 0, "times": 1}, {"kind": "download", "cap": 300000}])", 5, 1}),
+    [](const ::testing::TestParamInfo<ShortReplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StreamDownload, RetryTextAppearsFromTheTenthFailureWithOneServer)
 {

@@ -112,14 +112,15 @@ TEST(Platform, MprisPlayPauseReachesThePlayer)
     keys.Claim();
     ASSERT_TRUE(keys.mprisRegistered());
     keys.SetTitle("Lesson one");
-    keys.SetPlaying(true);
+    EXPECT_EQ(keys.playbackStatus(), "Stopped");
+    keys.SetPlayback(MediaKeys::Playback::Playing);
     QSignalSpy toggles(&keys, &MediaKeys::PlayPause);
 
     std::atomic<bool> done{false};
     QString status, title;
     std::thread caller([&] {
         QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "mpris-caller");
-        QDBusInterface player("org.mpris.MediaPlayer2.lumboplayer", "/org/mpris/MediaPlayer2",
+        QDBusInterface player(keys.serviceName(), "/org/mpris/MediaPlayer2",
                               "org.mpris.MediaPlayer2.Player", other);
         player.call("PlayPause");
         status = player.property("PlaybackStatus").toString();

@@ -68,8 +68,8 @@ TEST(PlayerScreenShot, FrameBarsAndErrorOverlay)
     screen.setStyleSheet("WMain { background: #000; color: #FFF; } QLabel { color: #FFF; }"
                          "MError {background: rgba(0, 0, 0, 80%)}"
                          "MError #Foot {border-radius: 5px; background: #DDD}"
-                         "MError #Btns {border-radius: 5px; background: #000}"
-                         "MError QPushButton {padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px}");
+                         "MError #Btns {background: #999}"
+                         "MError QPushButton {padding: 3px 12px 5px; background: #DDD; color: #000; font-size: 13px}");
     screen.resize(960, 600);
     screen.Build();
     screen.show();

@@ -1,6 +1,7 @@
 // WDialog: button order and sharing of the row, results of a blocking run, the order of close,
 // deletion and action, body replacement, centring on the parent and dragging.
 #include "app/dialog.h"
+#include "app/startup.h"
 #include "support/app_modal.h"
 
 #include <QApplication>
@@ -129,7 +130,6 @@ TEST(WDialog, TitleTextAndWidgetBodies)
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->wordWrap());
     EXPECT_EQ(first->minimumHeight(), 80);
-    EXPECT_EQ(d.height(), first->height() + 40);
     EXPECT_EQ(d.minimumWidth(), 330);
 
     // A new body takes the old one's place in the column: head, body, buttons.
@@ -144,18 +144,56 @@ TEST(WDialog, TitleTextAndWidgetBodies)
     EXPECT_EQ(first->parent(), &d);  // taken out, not deleted
 }
 
-TEST(WDialog, CentredOnParentWindow)
+TEST(WDialog, CentredOnParentWindowAsShownAndAsTallAsItsText)
 {
+    // The program's look: its fonts and style sheet decide how tall the message is.
+    LoadAppResources();
+    AddResourceFonts();
+    InstallTheme();
     QWidget top;
     top.setGeometry(100, 80, 900, 600);
     auto* inner = new QWidget(&top);
     inner->setGeometry(10, 10, 50, 50);
     top.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
-    WDialog d(inner);
     const QPoint topCentre = top.mapToGlobal(QPoint(top.width() / 2, top.height() / 2));
-    const QPoint ownCentre = d.mapToGlobal(QPoint(d.width() / 2, d.height() / 2));
-    EXPECT_LE((topCentre - ownCentre).manhattanLength(), 1);
+    auto centreOf = [](QWidget* w) { return w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)); };
+
+    // The size a dialog has when it is built is not the size it shows with: a long message
+    // fixes its height only once it is open.
+    QPointer<WDialog> d = new WDialog(inner);
+    d->AddButton("Cancel")->AddButton("Reset");
+    d->SetText(QString("A message long enough to wrap over several lines of the dialog. ").repeated(4), true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    EXPECT_GT(d->height(), 150);
+    EXPECT_TRUE(Until([&] { return (centreOf(d) - topCentre).manhattanLength() <= 1; }))
+        << "dialog centre " << centreOf(d).x() << "," << centreOf(d).y();
+
+    // Its height is the message's at the width it shows with, plus the button row: no line cut.
+    // (The row is as tall as the program's font makes it.)
+    QLabel* message = nullptr;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        if (l->text().contains("long enough"))
+            message = l;
+    ASSERT_TRUE(message);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    auto* row = d->findChild<QFrame*>(QStringLiteral("btns"));
+    EXPECT_EQ(row->geometry().bottom(), d->height() - 1);
+    EXPECT_EQ(message->geometry().bottom() + 1, row->y());
+
+    // Dragged by the user, it stays where it was put when it grows.
+    d->move(d->pos() + QPoint(-40, 30));
+    QWindow* win = d->windowHandle();
+    ASSERT_TRUE(win);
+    QTest::mousePress(win, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(win, QPoint(30, 25));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, QPoint(30, 25));
+    const QPoint placed = d->pos();
+    d->setFixedHeight(d->height() + 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->pos(), placed);
+    delete d.data();
+    qApp->setStyleSheet(QString());
 }
 
 TEST(WDialog, LeftDragOnTheBodyMovesRightDragDoesNot)

@@ -53,10 +53,16 @@ TEST_F(DownloadList, EmptyNoticeFollowsTheQueue)
 {
     list_->SetWindow(-1, 0);
     EXPECT_TRUE(Visible("emptyNotice"));
-    list_->Add(Id('L'), Id('C'), Id(1), false, 1000, "one");
+    const QString longName = QString("A lesson with a very long name ").repeated(4).trimmed();
+    list_->Add(Id('L'), Id('C'), Id(1), false, 1000, longName);
     ASSERT_EQ(list_->Rows().size(), 1);
     EXPECT_FALSE(Visible("emptyNotice"));
-    EXPECT_EQ(list_->Rows()[0]->toolTip(), QString());
+    // The name is elided to fit the row; the whole name is its tooltip.
+    auto* name = list_->Rows()[0]->findChild<QLabel*>("name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->toolTip(), longName);
+    EXPECT_NE(name->text(), longName);
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
     list_->Rows()[0]->findChild<QPushButton*>("delete")->click();
     EXPECT_TRUE(list_->Rows().isEmpty());
     EXPECT_TRUE(Visible("emptyNotice"));
@@ -80,14 +86,15 @@ TEST_F(DownloadList, RowsComeBackAfterARestartInQueueOrder)
 {
     list_->SetWindow(-1, 0);
     list_->Add(Id('L'), Id('C'), Id(2), false, 1000, "second added first");
-    list_->Add(Id('L'), Id('C'), Id(1), true, 700, "first added second");
+    // A lesson of 2 to 4 GiB keeps its size through the table.
+    list_->Add(Id('L'), Id('C'), Id(1), true, 3000000000LL, "first added second");
     list_.reset();
     list_ = std::make_unique<SDownloads>();
     ASSERT_EQ(list_->Rows().size(), 2);
     EXPECT_EQ(list_->Rows()[0]->mid, Id(2));
     EXPECT_EQ(list_->Rows()[1]->mid, Id(1));
     EXPECT_TRUE(list_->Rows()[1]->low);
-    EXPECT_EQ(list_->Rows()[1]->size, 700);
+    EXPECT_EQ(list_->Rows()[1]->size, 3000000000LL);
     EXPECT_EQ(list_->Rows()[1]->name, "first added second");
     EXPECT_LT(list_->Rows()[0]->id, list_->Rows()[1]->id);
     EXPECT_FALSE(Visible("emptyNotice"));

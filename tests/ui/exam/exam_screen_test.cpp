@@ -15,6 +15,8 @@
 #include <QScroller>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -497,6 +499,24 @@ TEST(ExamQuestion, OptionsFillDistinctCellsOfTheGrid)
     }
     for (int cell = 0; cell < 4; ++cell)
         EXPECT_GT(counts[cell], 0) << "cell " << cell << " never used";
+}
+
+TEST(ExamQuestion, NumberAndOptionsShareTheFirstLineOfParagraphTexts)
+{
+    Question q;
+    q.id = examtest::Id('p');
+    q.desc = QStringLiteral("<p>Which lens?</p><p>Pick one.</p>");
+    q.opts = QStringList{QStringLiteral("<p>wide</p>"), QStringLiteral("tele")};
+    WQuestion w(7, q, QString());
+    const QChar mark(0x200F);
+    QTextDocument text;
+    text.setHtml(w.findChild<QLabel*>()->text());
+    ASSERT_EQ(text.blockCount(), 2);
+    EXPECT_EQ(text.begin().text(), mark + QStringLiteral("7. Which lens?"));
+    QTextDocument option;
+    option.setHtml(w.findChild<QLabel*>(QStringLiteral("answer"))->text());
+    ASSERT_EQ(option.blockCount(), 1);
+    EXPECT_EQ(option.begin().text(), mark + QStringLiteral("wide"));
 }
 
 TEST(ExamQuestion, TextsRadiosAndLabelClicks)

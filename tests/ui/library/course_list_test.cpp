@@ -2,6 +2,10 @@
 // and its confirmations, search, and pane switching.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +13,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +24,7 @@
 #include "library/look.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
+#include "store/settings.h"
 #include "support/library_fixtures.h"
 #include "support/temp_store.h"
 #include "view/icon_button.h"
@@ -95,6 +102,28 @@ TEST_F(CourseListTest, NewestOpenedFirstAndCoursesWithoutGroupAreLeftOut)
     EXPECT_TRUE(first->descLabel->text().contains("<b>Cooking</b>"));
 }
 
+// The description is one paragraph led by the interface's direction mark: no empty line between
+// name and description, and an English description in a right-to-left interface reads from the
+// right like the rest of the card.
+TEST_F(CourseListTest, DescriptionParagraphFollowsTheInterfaceDirection)
+{
+    ASSERT_TRUE(InsertCourse(kGroup, "0000000000000000000000c5", folder.filePath("c5"),
+                             R"({"name": "Photo", "desc": "<p>Light and <b>exposure</b>.</p>"})", "[]", 999));
+    for (bool ltr : {false, true}) {
+        gSettings->ltr = ltr;
+        SCourses list;
+        list.Load();
+        WCourse* card = list.Cards()[0];
+        ASSERT_EQ(card->name, "Photo");
+        QTextDocument doc;
+        doc.setHtml(card->descLabel->text());
+        ASSERT_EQ(doc.blockCount(), 1) << card->descLabel->text().toStdString();
+        EXPECT_EQ(doc.begin().text(), DirectionMark() + "Light and exposure.");
+        EXPECT_EQ(doc.begin().textDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+    }
+    gSettings->ltr = false;
+}
+
 TEST(CourseListEmpty, NoCoursesLeavesThePaneHiddenAndADatabaseErrorIsReported)
 {
     TempStore store;
@@ -136,7 +165,37 @@ TEST_F(CourseListTest, DamagedInfoStillGivesAWorkingCard)
     QStringList rows;
     for (QAction* a : menu->actions())
         rows << a->objectName();
-    EXPECT_EQ(rows, QStringList({"support", "downloadPage", "showLocation", "changeLocation", "deleteFiles", "deleteCourse"}));
+    EXPECT_EQ(rows, QStringList({"support", "downloadPage", "showLocation", "changeLocation", "deleteFiles", "deleteCourse", "",
+                                 "addCourse"}));
+}
+
+TEST_F(CourseListTest, DescriptionShowsPicturesOfTheCourseDataFolderOnly)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("c4/data")));
+    QImage picture(30, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(folder.filePath("c4/data/in.png"), "PNG"));
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(elsewhere.filePath("out.png"), "PNG"));
+    const QString info = QJsonDocument(QJsonObject{
+        {"name", "Pictures"},
+        {"desc", QStringLiteral("<img src='%1'><img src='%2'>").arg(folder.filePath("c4/data/in.png"), elsewhere.filePath("out.png"))}})
+                             .toJson(QJsonDocument::Compact);
+    ASSERT_TRUE(InsertCourse(kGroup, "0000000000000000000000c4", folder.filePath("c4"), info.toUtf8(), "[]", 999));
+    SCourses list;
+    list.Load();
+    QLabel* desc = list.Cards()[0]->descLabel;
+    desc->resize(300, desc->heightForWidth(300));
+    const QImage shot = desc->grab().toImage();
+    int green = 0, red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            green += shot.pixelColor(x, y) == QColor(Qt::green) ? 1 : 0;
+            red += shot.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        }
+    EXPECT_EQ(green, 900);
+    EXPECT_EQ(red, 0);
 }
 
 TEST_F(CourseListTest, PageAddressesUseLowerCaseHexAndTheToken)
@@ -174,7 +233,7 @@ TEST_F(CourseListTest, DeleteCourseConfirmsThenReloadsKeepingFilesAndOrder)
     EXPECT_TRUE(QDir(folder.filePath("c2/data")).exists());
 }
 
-TEST_F(CourseListTest, ChangeLocationStoresOnlyThePathAndDeleteFilesRemovesTheFolder)
+TEST_F(CourseListTest, ChangeLocationStoresOnlyThePath)
 {
     SCourses list;
     list.Load();
@@ -186,14 +245,65 @@ TEST_F(CourseListTest, ChangeLocationStoresOnlyThePathAndDeleteFilesRemovesTheFo
     EXPECT_EQ(StoredPath(kC2), folder.filePath("moved"));
     EXPECT_EQ(StoredPath(kC1), folder.filePath("c1"));
     EXPECT_TRUE(QFile::exists(folder.filePath("c2/x.vexa")));   // nothing moved
+}
 
-    card->ChangeLocation(folder.filePath("c2"));
+TEST_F(CourseListTest, DeleteFilesTakesOnlyWhatThePlayerMade)
+{
+    // A course pointed at a folder the user keeps other things in ("Change Storage Location").
+    const QString kC4 = QStringLiteral("0000000000000000000000c4");
+    const QString m1 = "aaaaaaaaaaaaaaaaaaaaaaa1", m2 = "aaaaaaaaaaaaaaaaaaaaaaa2", m3 = "aaaaaaaaaaaaaaaaaaaaaaa3";
+    const QString content = QStringLiteral(R"([
+        {"type": "vid", "_id": "%1", "stat": 1, "cdn": [1, 1], "size": [10, 5], "img": "v.png"},
+        {"type": "aud", "_id": "%2", "stat": 0, "cdn": [1]},
+        {"type": "txt", "_id": "bbbbbbbbbbbbbbbbbbbbbbbb", "stat": 1, "imgs": ["p1.png", "../outside.png"]},
+        {"type": "exm", "_id": "cccccccccccccccccccccccc", "stat": 1, "items": [{"_id": "dddddddddddddddddddddddd", "img": "q.png"}]}
+    ])").arg(m1, m2);
+    const QString videos = folder.filePath("Videos");
+    ASSERT_TRUE(InsertCourse(kGroup, kC4, videos, R"({"name": "Mine", "img": "cover.png"})", content.toUtf8(), 400));
+    QSqlQuery queued;
+    queued.prepare("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, 0, 10, 'm3')");
+    queued.addBindValue(QByteArray::fromHex(kGroup.toLatin1()));
+    queued.addBindValue(QByteArray::fromHex(kC4.toLatin1()));
+    queued.addBindValue(QByteArray::fromHex(m3.toLatin1()));
+    ASSERT_TRUE(queued.exec());
+
+    const QStringList own = {m1 + ".vexa", m1 + "L.vexa", m2 + ".vexa.part", m3 + "L.vexa", "data/cover.png",
+                             "data/v.png", "data/p1.png", "data/q.png"};
+    const QStringList foreign = {"holiday.mp4", "ffffffffffffffffffffffff.vexa", "data/notes.txt", "outside.png"};
+    auto make = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            QDir().mkpath(QFileInfo(videos + "/" + name).path());
+            QFile f(videos + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+            f.write("x");
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(make(own));
+    ASSERT_NO_FATAL_FAILURE(make(foreign));
+
+    SCourses list;
+    list.Load();
+    WCourse* card = list.Cards()[0];
+    ASSERT_EQ(card->name, QStringLiteral("Mine"));
+    QSignalSpy deleting(&list, &SCourses::DeletingFiles);
     std::unique_ptr<QMenu> menu(card->BuildMenu(nullptr));
     menu->findChild<QAction*>("deleteFiles")->trigger();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Delete second Files?"));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Delete mine Files?"));
     dialogs.Press("Delete Files");
-    EXPECT_FALSE(QDir(folder.filePath("c2")).exists());
-    EXPECT_EQ(StoredPath(kC2), folder.filePath("c2"));   // the course row stays
+    ASSERT_EQ(deleting.count(), 1);   // before anything is deleted, so a download can be stopped
+    EXPECT_EQ(deleting[0][1].toByteArray(), QByteArray::fromHex(kC4.toLatin1()));
+    for (const QString& name : own)
+        EXPECT_FALSE(QFile::exists(videos + "/" + name)) << name.toStdString();
+    for (const QString& name : foreign)
+        EXPECT_TRUE(QFile::exists(videos + "/" + name)) << name.toStdString();
+    EXPECT_EQ(StoredPath(kC4), videos);   // the course row stays
+
+    // With nothing else left, the picture folder and the course folder go too.
+    for (const QString& name : foreign)
+        ASSERT_TRUE(QFile::remove(videos + "/" + name));
+    ASSERT_NO_FATAL_FAILURE(make({m1 + ".vexa", "data/q.png"}));
+    EXPECT_TRUE(card->DeleteFiles());
+    EXPECT_FALSE(QDir(videos).exists());
 }
 
 TEST_F(CourseListTest, DeleteFilesRefusesPathsThatCannotBeACourseFolder)
@@ -206,7 +316,7 @@ TEST_F(CourseListTest, DeleteFilesRefusesPathsThatCannotBeACourseFolder)
     ASSERT_TRUE(QDir().mkpath(folder.filePath("keep")));
     QFile(marker).open(QIODevice::WriteOnly);
     QDir::setCurrent(folder.filePath("keep"));
-    for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral("relative/dir"), QStringLiteral("/"), QDir::homePath()}) {
+    for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral("relative/dir")}) {
         card->path = bad;
         EXPECT_FALSE(card->DeleteFiles()) << bad.toStdString();
     }

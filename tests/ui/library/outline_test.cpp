@@ -1,5 +1,9 @@
 // Course outline: segments, rows, current entry, media menu by file size on disk, search.
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
@@ -9,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +132,12 @@ TEST_F(OutlineTest, OpeningAnEntryLocksItsSegmentOpenUntilAnotherIsOpened)
     EXPECT_TRUE(alpha->styleSheet().contains(QString::fromLatin1(BuildConfig::currentItemColor)));
     ASSERT_NE(alpha->descLabel(), nullptr);
     EXPECT_FALSE(alpha->descLabel()->isHidden());
+    // One paragraph led by the direction mark: no empty line under the name.
+    QTextDocument desc;
+    desc.setHtml(alpha->descLabel()->text());
+    EXPECT_EQ(desc.blockCount(), 1);
+    EXPECT_EQ(desc.begin().text(), DirectionMark() + "first video");
+    EXPECT_EQ(desc.begin().textDirection(), Qt::RightToLeft);
     QTest::mouseClick(basics->head, Qt::LeftButton);   // locked: nothing happens
     EXPECT_TRUE(basics->expanded);
 
@@ -474,4 +486,61 @@ TEST(OutlineDescriptions, VisibleTextRule)
     };
     for (const auto& [html, visible] : cases)
         EXPECT_EQ(HasVisibleText(html), visible) << html;
+}
+
+namespace {
+
+// Writes a square picture of one colour; returns its path.
+QString Picture(const QString& path, QColor colour)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
+    return path;
+}
+
+int Pixels(const QImage& image, QColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// Descriptions come from course documents: like the text viewer, they show pictures of the
+// course's data folder only — not another local file, whether named by path, by file: address,
+// as a table background or through a style sheet.
+TEST(OutlineDescriptions, PicturesComeOnlyFromTheDataFolder)
+{
+    TempStore store;
+    QTemporaryDir course, elsewhere;
+    ASSERT_TRUE(QDir().mkpath(course.filePath("data")));
+    const QString green = Picture(course.filePath("data/green.png"), Qt::green);
+    const QString red = Picture(elsewhere.filePath("red.png"), Qt::red);
+    const QString blue = Picture(elsewhere.filePath("blue.png"), Qt::blue);
+    QFile css(elsewhere.filePath("style.css"));
+    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+    css.write(QStringLiteral("td {background-image: url(%1)}").arg(blue).toUtf8());
+    css.close();
+    const QString desc = QStringLiteral(
+        "<p><img src='%1'> <img src='%2'> <img src='file://%2'> <img src='%3'></p>"
+        "<table background='%4' width='60' height='60'><tr><td>x</td></tr></table>"
+        "<link rel='stylesheet' href='%5'><table><tr><td style='background-image: url(%4)' width='60' height='60'>y"
+        "</td></tr></table>")
+        .arg(green, red, course.filePath("data/../") + QDir(course.path()).relativeFilePath(red), blue, css.fileName());
+    QJsonArray content{QJsonObject{{"type", "txt"}, {"name", "T"}, {"stat", 1}, {"desc", desc}}};
+    SCourse pane;
+    pane.resize(350, 800);
+    pane.Load(course.path(), QJsonObject(), content, QJsonObject());
+    ASSERT_EQ(pane.Entries().size(), 1);
+    QLabel* label = pane.Entries()[0]->descLabel();
+    ASSERT_NE(label, nullptr);
+    label->resize(340, label->heightForWidth(340));
+    const QImage shot = label->grab().toImage();
+    EXPECT_GT(Pixels(shot, Qt::green), 1000) << "a picture of the data folder is shown";
+    EXPECT_EQ(Pixels(shot, Qt::red), 0);
+    EXPECT_EQ(Pixels(shot, Qt::blue), 0);
 }

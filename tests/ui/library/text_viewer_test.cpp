@@ -116,8 +116,8 @@ TEST_F(TextViewerTest, PicturesShrinkToTheViewerButNeverGrowPastTheirNaturalWidt
 
     viewer.resize(2100, 600);
     EXPECT_EQ(ImageAt(viewer.Pictures()[0]).width(), 2000);
-    // The natural width is remembered: a replaced file is not read again.
-    QFile::remove(course.filePath("data/wide.png"));
+    // The natural width is remembered: a file replaced by a narrower one is not read again.
+    Picture("data/wide.png", 500, 100);
     viewer.resize(1000, 600);
     EXPECT_EQ(ImageAt(viewer.Pictures()[0]).width(), 958);
 }

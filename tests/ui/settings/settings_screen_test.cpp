@@ -1,8 +1,10 @@
 // The settings pane against a real database: each control stores exactly its own key, the
 // night hours keep From and Till consistent and drive the download list, and the two questions
-// (restart, reset) only act on their buttons.
+// (restart, reset) only act on their buttons; the buffer caption fits its widest value and the
+// wheel scrolls the pane rather than changing a combo box it passes over.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QAudioDeviceInfo>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,16 +13,23 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QSqlQuery>
+#include <QTranslator>
+#include <QWheelEvent>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
 
 #include "app/dialog.h"
+#include "app/startup.h"
 #include "downloads/download_list.h"
 #include "settings/settings_screen.h"
 #include "store/settings.h"
+#include "support/app_modal.h"
 #include "support/temp_store.h"
 #include "view/seek_slider.h"
 
@@ -351,3 +360,68 @@ TEST_F(SettingsScreen, ResetDatabaseAsksFirstAndCancelKeepsEverything)
 }
 
 }  // namespace
+
+TEST_F(SettingsScreen, BufferLabelHoldsItsWidestValueInEveryLanguage)
+{
+    // The program's fonts and style sheet decide how wide the caption is drawn.
+    LoadAppResources();
+    AddResourceFonts();
+    InstallTheme();
+    for (const char* language : {"English", "Farsi", "Kurdi", "Arabic"}) {
+        SCOPED_TRACE(language);
+        QTranslator* catalogue = InstallCatalogue(language);
+        SSettings& pane = Build();
+        pane.resize(350, 600);
+        pane.show();
+        auto* label = Child<QLabel>("bufferLabel");
+        auto* slider = Child<WSlider>("pcache");
+        QCoreApplication::processEvents();
+        const int width = label->width();
+        for (int mib : {1, 2, 25, 88, 99}) {
+            slider->setValue(mib);
+            QCoreApplication::processEvents();
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+            EXPECT_EQ(label->width(), width) << "the slider moves with the caption";
+        }
+        pane_.reset();
+        QCoreApplication::removeTranslator(catalogue);
+        delete catalogue;
+    }
+    qApp->setStyleSheet(QString());
+}
+
+TEST_F(SettingsScreen, WheelOverAComboScrollsThePaneInsteadOfChangingIt)
+{
+    SSettings& pane = Build();
+    pane.resize(350, 300);
+    pane.show();
+    QCoreApplication::processEvents();
+    auto* rate = Child<QComboBox>("arate");
+    QScrollBar* bar = pane.ScrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the pane must be taller than its area for this check";
+    const Rows before = StoredConfigs();
+    auto wheelDown = [rate] {
+        const QPoint at = rate->rect().center();
+        QWheelEvent wheel(at, rate->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As from the window system: only spontaneous wheel events travel on to the parents,
+        // and sendEvent would clear the flag.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(rate, &wheel);
+    };
+    wheelDown();
+    EXPECT_EQ(rate->currentText(), "Auto");
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(Changed(before, StoredConfigs()).isEmpty());
+
+    // With focus the wheel is the combo box's own.
+    rate->setFocusPolicy(Qt::StrongFocus);
+    QApplication::setActiveWindow(&pane);
+    rate->setFocus();
+    ASSERT_TRUE(rate->hasFocus());
+    const int scrolled = bar->value();
+    wheelDown();
+    EXPECT_EQ(rate->currentText(), "48000");
+    EXPECT_EQ(bar->value(), scrolled);
+}

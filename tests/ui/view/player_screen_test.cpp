@@ -36,6 +36,13 @@ public:
     Q_INVOKABLE void Open(const QUrl& url) { urls.append(url); }
 };
 
+// Stands in for the engine's picture signal.
+class FrameSender : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void Paint(VideoFrame frame);
+};
+
 // A settings record on a database in the test's own data folder.
 void EnsureSettings()
 {
@@ -283,12 +290,32 @@ TEST_F(ScreenFixture, ChangedSettingsReplaceTheSurface)
 TEST(WMainFrames, FrameWithoutASurfaceIsReleased)
 {
     EnsureSettings();
+    // The screen keeps only the picture it shows: the next one releases it, and going back to
+    // the idle screen releases the last.
+    {
+        WMain screen;
+        screen.Build();
+        std::weak_ptr<AVFrame> first, second;
+        screen.ShowFrame(RgbFrame(4, 4, 0, 0xFFFFFFFF, &first));
+        EXPECT_FALSE(first.expired());
+        screen.ShowFrame(RgbFrame(4, 4, 0, 0xFF00FF00, &second));
+        EXPECT_TRUE(first.expired());
+        EXPECT_FALSE(second.expired());
+        screen.ShowIdle();
+        EXPECT_TRUE(second.expired());
+    }
+    // A frame still queued for a screen that is deleted before the event loop delivers it, on
+    // the connection the window makes from the engine's picture signal.
+    RegisterVideoFrameType();
+    FrameSender sender;
     auto* screen = new WMain;
     screen->Build();
+    QObject::connect(&sender, &FrameSender::Paint, screen, &WMain::ShowFrame, Qt::QueuedConnection);
     std::weak_ptr<AVFrame> held;
-    VideoFrame frame = RgbFrame(4, 4, 0, 0xFFFFFFFF, &held);
-    delete screen;  // a frame still queued for a screen that is gone
-    frame.reset();
+    Q_EMIT sender.Paint(RgbFrame(4, 4, 0, 0xFFFFFFFF, &held));
+    EXPECT_FALSE(held.expired());
+    delete screen;
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(held.expired());
 }
 

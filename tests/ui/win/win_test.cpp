@@ -1,10 +1,18 @@
 // The main window controller on the offscreen platform with a real database: layout choice,
-// keyboard map, speed warning, database error report, and opening a course whose group is gone.
+// keyboard map, speed warning, database error report, opening a course whose group is gone, and
+// an exam passed on the window's exam screen, and deleting files that the scheduled download is
+// fetching.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QVariant>
 
@@ -13,10 +21,21 @@
 #include "app/dialog.h"
 #include "app/startup.h"
 #include "app/win.h"
+#include "downloads/download_list.h"
+#include "downloads/scheduled_downloader.h"
+#include "exam/exam_screen.h"
+#include "exam/question.h"
+#include "library/course_list.h"
+#include "library/outline.h"
 #include "library/sidebar.h"
+#include "server/error_overlay.h"
 #include "store/settings.h"
+#include "support/library_fixtures.h"
+#include "support/serve_process.h"
 #include "support/temp_store.h"
+#include "support/view_helpers.h"
 #include "view/control_bar.h"
+#include "view/overlays.h"
 #include "view/player_screen.h"
 #include "view/volume_control.h"
 
@@ -160,4 +179,127 @@ TEST_F(WinFixture, CourseWithoutItsGroupEndsTheOpening)
     EXPECT_TRUE(win->Sidebar()->isEnabled());
     EXPECT_EQ(win->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(OpenDialogs().isEmpty());
+    // The screen is idle again: no loading ring over the logo.
+    EXPECT_FALSE(win->Screen()->Load()->isVisible());
+    EXPECT_TRUE(win->Screen()->Logo()->isVisible());
+}
+
+// A pass taken on the window's exam screen is recorded in the group's user record and unlocks
+// the entries the exam guards at once.
+TEST_F(WinFixture, ExamPassOnTheWindowIsRecordedAndUnlocks)
+{
+    const QString lid = "0a0a0a0a0a0a0a0a0a0a0a0a", cid = "0b0b0b0b0b0b0b0b0b0b0b0b";
+    const QString examId = "0c0c0c0c0c0c0c0c0c0c0c0c", textId = "0d0d0d0d0d0d0d0d0d0d0d0d";
+    const QByteArray content = QStringLiteral(
+        R"([{"type":"exm","_id":"%1","name":"Gate","stat":1,"exam":{"time":0,"mark":50,"wait":0,"preq":1,"online":0},
+            "items":[{"_id":"0e0e0e0e0e0e0e0e0e0e0e0e","desc":"Q?","opts":["right","wrong","wrong","wrong"]}]},
+           {"type":"txt","_id":"%2","name":"Behind the gate","stat":1,"text":"<p>open</p>"}])")
+                                   .arg(examId, textId).toUtf8();
+    QTemporaryDir folder;
+    ASSERT_TRUE(InsertGroup(lid, "t0k"));
+    ASSERT_TRUE(InsertCourse(lid, cid, folder.path(), "{}", content));
+    win->Course(QByteArray::fromHex(lid.toLatin1()), QByteArray::fromHex(cid.toLatin1()));
+    ASSERT_TRUE(win->CourseActive());
+    SCourse* outline = win->Sidebar()->Outline();
+    WContent* gate = outline->Find(QByteArray::fromHex(examId.toLatin1()));
+    WContent* text = outline->Find(QByteArray::fromHex(textId.toLatin1()));
+    ASSERT_TRUE(gate && text);
+
+    win->Open(text);
+    EXPECT_TRUE(win->Screen()->Error()->isVisible());   // locked: error 5
+    EXPECT_EQ(win->Current(), nullptr);
+
+    win->Open(gate);
+    auto* exam = qobject_cast<MExam*>(win->Screen()->ExamOverlay());
+    ASSERT_TRUE(exam && exam->isVisible());
+    exam->StartClicked();
+    ASSERT_EQ(exam->Questions().size(), 1);
+    exam->Questions()[0]->Group()->button(0)->click();
+    exam->EndClicked();
+    ASSERT_TRUE(exam->Exam().passed);
+
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare("SELECT user FROM groups WHERE lid = ?");
+    q.addBindValue(QByteArray::fromHex(lid.toLatin1()));
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral(R"({"exams":["%1"]})").arg(examId));
+
+    win->Open(text);
+    EXPECT_EQ(win->Current(), text);
+    EXPECT_FALSE(win->Screen()->Error()->isVisible());
+    EXPECT_TRUE(win->Screen()->TextOverlay()->isVisible());
+}
+
+// "Delete File" on an entry and "Delete Files" on its course while the scheduled download
+// fetches that very file: the job is stopped before the file goes, so nothing is written into
+// a deleted file, and the row, still queued, fetches the file anew from zero.
+TEST_F(WinFixture, DeletingAFileBeingFetchedStopsItsScheduledDownloadFirst)
+{
+    const QByteArray lid = QByteArray::fromHex("0a0b0c0d0e0f101112131415");
+    const QByteArray cid = QByteArray::fromHex("1f1e1d1c1b1a191817161514");
+    const QByteArray mid = QByteArray::fromHex("c0ffee00112233445566778a");
+    const QByteArray bytes = TestBytes(600000, 21);
+    for (const bool wholeCourse : {false, true}) {
+        SCOPED_TRACE(wholeCourse ? "Delete Files" : "Delete File");
+        QTemporaryDir media, course;
+        PlaceMediaFile(media.path(), lid, cid, QString::fromLatin1(mid.toHex()), bytes);
+        ServeProcess serve;
+        ServeProcess::Config config;
+        config.media = media.path();
+        config.listen = "::1";
+        // The first transfer is slow enough to be caught in the middle.
+        config.faults = R"([{"kind": "download", "times": 1, "rate": 60000}])";
+        ASSERT_TRUE(serve.Start(config)) << serve.error().toStdString();
+        TrustTestCa(serve.certificates().caFile);
+
+        QSqlQuery q(QSqlDatabase::database());
+        q.exec("DELETE FROM courses");
+        q.exec("DELETE FROM groups");
+        q.prepare("INSERT INTO groups (lid, info, user, token) VALUES (?, '{}', '{}', 'fedcba9876543210fedcba9876543210')");
+        q.addBindValue(lid);
+        ASSERT_TRUE(q.exec());
+        q.prepare("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, ?, '{\"name\": \"Course\"}', ?, 1)");
+        q.addBindValue(lid);
+        q.addBindValue(cid);
+        q.addBindValue(QStringLiteral(R"([{"type": "vid", "_id": "%1", "name": "Lesson", "stat": 1, "cdn": [1, 0],
+                                           "size": [%2, 0]}])").arg(QString::fromLatin1(mid.toHex())).arg(bytes.size()));
+        q.addBindValue(course.path());
+        ASSERT_TRUE(q.exec());
+
+        auto* downloads = qobject_cast<SDownloads*>(win->Sidebar()->Downloads());
+        ASSERT_NE(downloads, nullptr);
+        downloads->SetDownloadDomainForTest(serve.domain());
+        downloads->SetClockForTest([] { return QDateTime(QDate(2026, 3, 10), QTime(3, 0)); });
+        downloads->Worker()->SetRetryDelayForTest(50);
+        downloads->SetWindow(1, 5);
+        downloads->Add(lid, cid, mid, false, bytes.size(), "Lesson");
+        ASSERT_EQ(downloads->Rows().size(), 1);
+
+        const QString file = course.filePath(QString::fromLatin1(mid.toHex()) + ".vexa");
+        ASSERT_TRUE(viewtest::WaitFor([&] { return QFileInfo(file).size() >= 60000; }, 20000));
+        ASSERT_TRUE(downloads->Worker()->Busy());
+        if (wholeCourse) {
+            win->Sidebar()->ShowCourses();
+            ASSERT_EQ(win->Sidebar()->Courses()->Cards().size(), 1);
+            win->Sidebar()->Courses()->Cards()[0]->DeleteFiles();
+        } else {
+            win->Course(lid, cid);
+            ASSERT_EQ(win->Sidebar()->Outline()->Entries().size(), 1);
+            win->RemoveFiles(win->Sidebar()->Outline()->Entries()[0]);
+        }
+        EXPECT_FALSE(downloads->Worker()->Busy()) << "the job let go of the file before it went";
+        EXPECT_FALSE(QFile::exists(file));
+
+        ASSERT_TRUE(viewtest::WaitFor([&] { return downloads->Rows().isEmpty(); }, 30000));
+        QFile local(file);
+        ASSERT_TRUE(local.open(QIODevice::ReadOnly)) << "the row completed with nothing on disk";
+        EXPECT_TRUE(local.readAll() == bytes);
+        ASSERT_TRUE(serve.WaitForRequests(2, 5000));
+        int fromZero = 0;
+        for (const QJsonObject& request : serve.Requests())
+            fromZero += request["bytes"].toDouble() == 0.0 ? 1 : 0;
+        EXPECT_GE(fromZero, 2) << "fetched anew from zero";
+        if (!wholeCourse)
+            win->CloseCourse();
+    }
 }

@@ -1,11 +1,15 @@
 // The four translation catalogues: same keys everywhere (except the documented gaps), no empty
-// texts, placeholders kept, and every entry present in the compiled catalogue the program loads.
+// texts, placeholders kept, every entry present in the compiled catalogue the program loads, and
+// every key the sources look up present in each catalogue.
 #include "support/app_modal.h"
 
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
@@ -38,6 +42,17 @@ QMap<Key, QString> ReadTs(const QString& language)
     return out;
 }
 
+// The documented gaps: the restart question has no English text (the key is shown), and Arabic
+// has no direction entry (so it is right to left).
+QSet<Key> NotInEnglish()
+{
+    return {{"SSettings", "Language Change Restart."}, {"SSettings", "Later"}, {"SSettings", "Restart"}};
+}
+QSet<Key> NotInArabic()
+{
+    return {{"QObject", "direction"}};
+}
+
 QStringList Placeholders(const QString& text)
 {
     QStringList found;
@@ -61,9 +76,7 @@ TEST(Catalogues, SameKeysInEveryLanguageExceptDocumentedGaps)
         for (auto it = c->begin(); it != c->end(); ++it)
             all.insert(it.key());
 
-    const QSet<Key> notInEnglish = {{"SSettings", "Language Change Restart."}, {"SSettings", "Later"},
-                                    {"SSettings", "Restart"}};
-    const QSet<Key> notInArabic = {{"QObject", "direction"}};
+    const QSet<Key> notInEnglish = NotInEnglish(), notInArabic = NotInArabic();
     for (const Key& k : all) {
         const std::string name = (k.first + " / " + k.second).toStdString();
         EXPECT_TRUE(farsi.contains(k)) << name;
@@ -90,6 +103,61 @@ TEST(Catalogues, TextsKeepPlaceholdersAndLoadFromTheProgram)
                 EXPECT_EQ(Placeholders(it.value()), Placeholders(it.key().second)) << name;
             }
             EXPECT_EQ(compiled.translate(it.key().first.toUtf8(), it.key().second.toUtf8()), it.value()) << name;
+        }
+    }
+}
+
+// Every text the program's sources look up under a fixed key (tr and translate calls, found by
+// the translation extractor) has a translation in every catalogue, apart from the same
+// documented gaps. Keys chosen at run time (the error catalogue) are covered by the overlay's
+// own tests.
+TEST(Catalogues, EveryKeyTheCodeShowsIsTranslated)
+{
+    const QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
+    ASSERT_FALSE(lupdate.isEmpty()) << "lupdate is missing (scripts/deps.sh installs qttools5-dev-tools)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString extracted = dir.filePath(QStringLiteral("Code.ts"));
+    QStringList args{QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none")};
+    for (const char* module : {"app", "store", "media", "view", "library", "exam", "downloads", "settings",
+                               "server", "platform"})
+        args << QStringLiteral(LUMBO_SOURCE_DIR "/") + QLatin1String(module);
+    args << QStringLiteral("-ts") << extracted;
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(lupdate, args);
+    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
+
+    // The extractor's file lists the keys with empty translations; read them all.
+    QSet<Key> code;
+    {
+        QFile f(extracted);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QString context;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("name"))
+                context = xml.readElementText();
+            else if (xml.name() == QLatin1String("source"))
+                code.insert({context, xml.readElementText()});
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    }
+    ASSERT_GT(code.size(), 50);
+
+    const QSet<Key> notInEnglish = NotInEnglish(), notInArabic = NotInArabic();
+    for (const char* language : {"English", "Farsi", "Kurdi", "Arabic"}) {
+        const auto catalogue = ReadTs(language);
+        const QLatin1String name(language);
+        for (const Key& k : code) {
+            if ((name == QLatin1String("English") && notInEnglish.contains(k))
+                || (name == QLatin1String("Arabic") && notInArabic.contains(k)))
+                continue;
+            const std::string name = std::string(language) + ": " + (k.first + " / " + k.second).toStdString();
+            EXPECT_FALSE(catalogue.value(k).trimmed().isEmpty()) << name;
         }
     }
 }

@@ -85,21 +85,28 @@ TEST(ContentDocuments, DamagedOrWrongShapeReadsEmpty)
 TEST(ContentListing, SkippedEntriesTakeNoNumberUnknownTypesDo)
 {
     const CourseOutline o = Build(R"([
-        {"type": "vid", "name": "v1", "stat": 1, "cdn": [1, 0]},
-        {"type": "vid", "name": "hidden-stat0", "stat": 0, "cdn": [1, 0]},
+        {"type": "vid", "_id": "000000000000000000000101", "name": "v1", "stat": 1, "cdn": [1, 0]},
+        {"type": "vid", "_id": "000000000000000000000102", "name": "hidden-stat0", "stat": 0, "cdn": [1, 0]},
         {"type": "txt", "name": "hidden-nostat"},
-        {"type": "aud", "name": "hidden-cdn-empty", "stat": 1, "cdn": []},
-        {"type": "aud", "name": "hidden-cdn-missing", "stat": 1},
+        {"type": "aud", "_id": "000000000000000000000103", "name": "hidden-cdn-empty", "stat": 1, "cdn": []},
+        {"type": "aud", "_id": "000000000000000000000104", "name": "hidden-cdn-missing", "stat": 1},
         {"type": "txt", "name": "t2", "stat": 1},
         {"type": "quiz", "name": "unknown", "stat": 1},
         {"type": "EXM", "name": "wrong-case", "stat": 1},
-        {"type": "exm", "name": "e5", "stat": 1},
+        {"type": "exm", "_id": "000000000000000000000105", "name": "e5", "stat": 1},
         {"type": "dls", "name": "d6", "stat": 1},
-        {"type": "aud", "name": "a7", "stat": 1, "cdn": [0]},
+        {"type": "aud", "_id": "000000000000000000000106", "name": "a7", "stat": 1, "cdn": [0]},
+        {"type": "vid", "_id": "00000000000000000000010", "name": "short-id", "stat": 1, "cdn": [1]},
+        {"type": "exm", "name": "exam-without-id", "stat": 1},
+        {"type": "aud", "_id": "zz0000000000000000000106", "name": "not-hex", "stat": 1, "cdn": [1]},
+        {"type": "txt", "name": "text-without-id", "stat": 1},
         {"type": "seg", "name": "s", "stat": 1},
-        {"type": "vid", "name": "stat-true", "stat": true, "cdn": [1]}
+        {"type": "vid", "_id": "000000000000000000000107", "name": "stat-true", "stat": true, "cdn": [1]}
     ])");
-    EXPECT_EQ(Names(o), QStringList({"v1:1", "t2:2", "e5:5", "d6:6", "a7:7"}));
+    // Media and exams whose "_id" is not 24 hex digits are left out like unknown types (their
+    // id would name a file, stored values and reports); a text needs no id.
+    EXPECT_EQ(Names(o), QStringList({"v1:1", "t2:2", "e5:5", "d6:6", "a7:7", "text-without-id:11"}));
+    EXPECT_TRUE(o.entries[5].id.isEmpty());
     EXPECT_EQ(o.entries[0].kind, ContentKind::Media);
     EXPECT_FALSE(o.entries[0].audio);
     EXPECT_EQ(o.entries[1].kind, ContentKind::Text);
@@ -115,11 +122,11 @@ TEST(ContentListing, SegmentsGroupFollowingEntriesAndTakeNoNumber)
     const CourseOutline o = Build(R"([
         {"type": "txt", "name": "top", "stat": 1},
         {"type": "seg", "name": "S1", "desc": "<p>d</p>", "stat": 1},
-        {"type": "vid", "name": "in1", "stat": 1, "cdn": [1, 0]},
+        {"type": "vid", "_id": "000000000000000000000108", "name": "in1", "stat": 1, "cdn": [1, 0]},
         {"type": "seg", "name": "hidden-seg", "stat": 0},
         {"type": "txt", "name": "still-in1", "stat": 1},
         {"type": "seg", "name": "S2", "stat": 1},
-        {"type": "exm", "name": "in2", "stat": 1}
+        {"type": "exm", "_id": "000000000000000000000109", "name": "in2", "stat": 1}
     ])");
     ASSERT_EQ(o.segments.size(), 2);
     EXPECT_EQ(o.segments[0].name, QStringLiteral("S1"));
@@ -134,14 +141,14 @@ TEST(ContentPrerequisites, ChainFollowsTheMostRecentPrerequisiteExam)
 {
     // E1 (preq) .. E2 (not) .. seg .. E3 (preq) ..; "preq": true is not a flag.
     const CourseOutline o = Build(R"([
-        {"type": "vid", "name": "v0", "stat": 1, "cdn": [1]},
-        {"type": "exm", "name": "E1", "stat": 1, "exam": {"preq": 1}},
+        {"type": "vid", "_id": "00000000000000000000010a", "name": "v0", "stat": 1, "cdn": [1]},
+        {"type": "exm", "_id": "00000000000000000000010b", "name": "E1", "stat": 1, "exam": {"preq": 1}},
         {"type": "txt", "name": "t1", "stat": 1},
-        {"type": "exm", "name": "E2", "stat": 1, "exam": {"preq": 0}},
+        {"type": "exm", "_id": "00000000000000000000010c", "name": "E2", "stat": 1, "exam": {"preq": 0}},
         {"type": "seg", "name": "S", "stat": 1},
-        {"type": "exm", "name": "Etrue", "stat": 1, "exam": {"preq": true}},
-        {"type": "exm", "name": "E3", "stat": 1, "exam": {"preq": 2}},
-        {"type": "vid", "name": "v3", "stat": 1, "cdn": [1]}
+        {"type": "exm", "_id": "00000000000000000000010d", "name": "Etrue", "stat": 1, "exam": {"preq": true}},
+        {"type": "exm", "_id": "00000000000000000000010e", "name": "E3", "stat": 1, "exam": {"preq": 2}},
+        {"type": "vid", "_id": "00000000000000000000010f", "name": "v3", "stat": 1, "cdn": [1]}
     ])");
     ASSERT_EQ(o.entries.size(), 7);
     QStringList guards;
@@ -205,9 +212,10 @@ TEST(ContentMedia, DurationsSizesServerMasksChapters)
          "cdn": [3, 1024], "img": "cover.png", "items": [{"name": "intro", "time": 0}, {"name": "x", "time": 61.5}]},
         {"type": "txt", "stat": 1, "time": 5},
         {"type": "txt", "stat": 1, "time": 2147483647},
-        {"type": "vid", "stat": 1, "time": -1999, "cdn": [1], "size": "big"}
+        {"type": "vid", "_id": "000000000000000000000110", "stat": 1, "time": -1999, "cdn": [1], "size": "big"},
+        {"type": "aud", "_id": "000000000000000000000111", "stat": 1, "cdn": [1, 1], "size": [3000000000, 2.5]}
     ])");
-    ASSERT_EQ(o.entries.size(), 4);
+    ASSERT_EQ(o.entries.size(), 5);
     const ContentEntry& v = o.entries[0];
     EXPECT_EQ(v.duration, 90);
     EXPECT_EQ(v.size[0], 1000);
@@ -223,6 +231,10 @@ TEST(ContentMedia, DurationsSizesServerMasksChapters)
     EXPECT_EQ(o.entries[2].duration, std::numeric_limits<int>::max());
     EXPECT_EQ(o.entries[3].duration, -1);   // rounded toward zero
     EXPECT_EQ(o.entries[3].size[0], 0);
+    // A lesson of 2 to 4 GiB keeps its size (a 32-bit read would make it a missing file).
+    EXPECT_EQ(o.entries[4].size[0], 3000000000LL);
+    EXPECT_EQ(o.entries[4].size[1], 0);
+    EXPECT_EQ(ChooseVariant(o.entries[4], true).size, 3000000000LL);
 }
 
 TEST(ContentMedia, VariantChoiceIsTheOneRule)
@@ -249,21 +261,25 @@ TEST(ContentMedia, VariantChoiceIsTheOneRule)
     EXPECT_EQ(MediaFilePath(QStringLiteral("/x/y"), e.id, true), QStringLiteral("/x/y/abcdef0123456789abcdef01L.vexa"));
 }
 
-TEST(ContentText, ImgReferencesPointIntoTheDataFolder)
+TEST(ContentText, OnlyPictureSourcesPointIntoTheDataFolder)
 {
+    // Picture sources in any quoting, after other attributes (one holding '>'); links and plain
+    // text that mention /img stay as written, and so does a source in another case.
     const CourseOutline o = Build(R"([
-        {"type": "txt", "stat": 1, "text": "<p>a<img src=\"/img/p.png\"> /img/q.png <img src='/IMG/x.png'></p>"}
+        {"type": "txt", "stat": 1, "text": "<p>a<img src=\"/img/p.png\"> /img/q.png <IMG alt='x>y' width=3 SRC=/img/r.png><img src='/IMG/x.png'><a href=\"https://site/img/s.png\">/img</a><img src=\"https://site/img/t.png\"></p>"}
     ])");
     ASSERT_EQ(o.entries.size(), 1);
     EXPECT_EQ(o.entries[0].text,
-              QStringLiteral("<p>a<img src=\"/c/data/p.png\"> /c/data/q.png <img src='/IMG/x.png'></p>"));
+              QStringLiteral("<p>a<img src=\"/c/data/p.png\"> /img/q.png <IMG alt='x>y' width=3 SRC=/c/data/r.png>"
+                             "<img src='/IMG/x.png'><a href=\"https://site/img/s.png\">/img</a>"
+                             "<img src=\"https://site/img/t.png\"></p>"));
 }
 
 TEST(ContentPictures, OnlyPlainFileNamesBecomePictureNames)
 {
     const CourseOutline o = Build(R"([
         {"type": "txt", "stat": 1, "img": "../../etc/passwd", "imgs": ["ok.png", "/abs.png", "a/b.png", "..", "c:\\x.png", 7]},
-        {"type": "vid", "stat": 1, "cdn": [1], "img": "fine.jpg"}
+        {"type": "vid", "_id": "000000000000000000000111", "stat": 1, "cdn": [1], "img": "fine.jpg"}
     ])");
     EXPECT_TRUE(o.entries[0].img.isEmpty());
     EXPECT_EQ(o.entries[0].imgs, QStringList({"ok.png"}));
@@ -292,9 +308,9 @@ TEST(ContentHostile, WrongTypesHugeAndDeepDocumentsDoNotBreakTheBuild)
     const CourseOutline wrong = Build(R"([
         7, "x", null, [1, 2],
         {"type": 5, "stat": 1},
-        {"type": "vid", "stat": 1, "cdn": "1", "name": 3},
-        {"type": "vid", "stat": 1, "cdn": [{}], "name": ["n"], "desc": {}, "items": "x", "size": [[1], "2"]},
-        {"type": "exm", "stat": 1, "exam": [1], "items": {"a": 1}},
+        {"type": "vid", "_id": "000000000000000000000112", "stat": 1, "cdn": "1", "name": 3},
+        {"type": "vid", "_id": "000000000000000000000113", "stat": 1, "cdn": [{}], "name": ["n"], "desc": {}, "items": "x", "size": [[1], "2"]},
+        {"type": "exm", "_id": "000000000000000000000114", "stat": 1, "exam": [1], "items": {"a": 1}},
         {"type": "txt", "stat": 1, "text": 12}
     ])");
     ASSERT_EQ(wrong.entries.size(), 3);

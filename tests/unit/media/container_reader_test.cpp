@@ -9,6 +9,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -217,6 +218,17 @@ TEST(ContainerTiming, AudioPacketDurationAndThreshold)
     EXPECT_EQ(k, 431);
 }
 
+TEST(ContainerTiming, DurationBeyondTheIntRangeIsCappedInSeconds)
+{
+    Reader r(Build({"aa", 0xFFFFFFFFu, -1, -1, false}));
+    ASSERT_EQ(r.Open(), 0);
+    EXPECT_EQ(r.reader.DurationUs(), int64_t(0xFFFFFFFFu) * 1000000);
+    EXPECT_EQ(r.reader.DurationSeconds(), std::numeric_limits<int>::max());
+    Reader plain(Build({"aa", 90, -1, -1, false}));
+    ASSERT_EQ(plain.Open(), 0);
+    EXPECT_EQ(plain.reader.DurationSeconds(), 90);
+}
+
 TEST(ContainerTiming, VideoSitsAtTheRunningAudioTime)
 {
     // audio, seek point, audio, ordinary video, audio
@@ -263,13 +275,16 @@ TEST(ContainerPackets, FlagByteIsOredIntoTheFlags)
         {"av", 0x02, AV_PKT_FLAG_CORRUPT},
         {"ak", 0x10, AV_PKT_FLAG_KEY | AV_PKT_FLAG_DISPOSABLE},
         {"aS", 0x04, AV_PKT_FLAG_KEY | AV_PKT_FLAG_DISCARD},
+        // Only bits 0 to 4 are flags; the three above them are dropped.
+        {"av", 0xE0, 0},
+        {"av", 0xFF, 0x1F},
     };
     for (const auto& c : cases) {
         Spec spec{c.pattern, 1, -1, -1, true, c.flag};
         Reader r(Build(spec));
         ASSERT_EQ(r.Open(), 0);
         ASSERT_EQ(r.Read(), 0);
-        EXPECT_EQ(r.packet->flags, AV_PKT_FLAG_KEY | c.flag);
+        EXPECT_EQ(r.packet->flags, AV_PKT_FLAG_KEY | c.expected);
         ASSERT_EQ(r.Read(), 0);
         EXPECT_EQ(r.packet->flags, c.expected) << c.pattern << " flag " << int(c.flag);
         EXPECT_EQ(r.Payload(), Payload(1));

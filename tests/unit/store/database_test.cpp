@@ -63,6 +63,31 @@ TEST(Database, FirstStartCreatesFolderSchemaAndVersion)
     CloseDefault();
 }
 
+TEST(Database, FolderAndFileAreTheUsersAlone)
+{
+    // They hold the download tokens. A first start makes them so, and a later start closes
+    // what an older version left open to others.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    const QString folder = home.path() + "/LumboPlayer";
+    const QString file = folder + "/vx5.db";
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(OpenDatabase());
+        QSqlQuery q(QSqlDatabase::database());
+        EXPECT_TRUE(q.exec("REPLACE INTO groups (lid, token) VALUES (x'01', '0123456789abcdef0123456789abcdef')"));
+        CloseDefault();
+        EXPECT_EQ(QFile::permissions(folder) & others, QFile::Permissions());
+        EXPECT_EQ(QFile::permissions(file) & others, QFile::Permissions());
+        EXPECT_TRUE(QFile::permissions(folder) & QFile::WriteOwner);
+        EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOther | QFile::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOther));
+    }
+}
+
 TEST(Database, UnusableFolderFailsToOpen)
 {
     QTemporaryDir home;

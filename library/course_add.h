@@ -1,0 +1,72 @@
+// CourseAdder — "Add Course…" of the interface. A course package folder, chosen with the folder
+// chooser or dropped on the window, goes through the same import as `lumbo-course import`
+// (library/course_import.h): it is checked on the interface thread, its files are copied on a
+// worker thread while a progress dialog shows (its Cancel stops the copy), and the rows are
+// stored once every file is in place; Added then names the new course. A package that is
+// refused, or a copy that fails, shows a message dialog and leaves the library as it was.
+//
+// Thread: interface thread. The one worker thread only copies files (no database, no widget);
+// it reports through atomics that a timer on the interface thread reads. The adder is owned by
+// the sidebar; destroying it cancels a running copy and waits for the worker.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QLabel;
+class QMimeData;
+class QProgressBar;
+class QThread;
+class WDialog;
+struct ImportResult;
+
+class CourseAdder : public QObject {
+    Q_OBJECT
+public:
+    // Dialogs open over `parent`'s window.
+    explicit CourseAdder(QWidget* parent);
+    ~CourseAdder() override;
+
+    // The caption of the menu entries and of the empty library's button.
+    static QString ActionText();
+    // The empty library's hint: choose a package folder or drop one on the window.
+    static QString HintText();
+    // The single local folder that `mime` carries (a drag onto the window); empty when it
+    // carries anything else.
+    static QString DroppedFolder(const QMimeData* mime);
+
+    // Asks for a package folder with the folder chooser, then adds it; cancelling does nothing.
+    void Choose();
+    // Starts adding the package in `folder`. False, and nothing done, while another package is
+    // being added; true otherwise (the outcome follows as Added or Failed).
+    bool Add(const QString& folder);
+    // A package is being copied.
+    bool Busy() const { return job_ != nullptr; }
+    // The progress dialog while files are copied; null otherwise.
+    WDialog* ProgressDialog() const;
+
+Q_SIGNALS:
+    // The course is stored (its files are in its folder); ids are the raw 12-byte values.
+    void Added(const QByteArray& lid, const QByteArray& cid);
+    // Nothing was stored; `message` is the text of the dialog that says why. Not emitted when
+    // the user cancelled the copy.
+    void Failed(const QString& message);
+
+private:
+    struct Job;
+    void ShowProgress();
+    void UpdateProgress();
+    void Copied();
+    void Refuse(const ImportResult& result);
+
+    QWidget* parent_;
+    std::shared_ptr<Job> job_;   // shared with the worker while it runs
+    QThread* worker_ = nullptr;
+    QPointer<WDialog> dialog_;
+    QPointer<QProgressBar> bar_;
+    QPointer<QLabel> status_;
+    QTimer tick_;                // reads the worker's progress into the dialog
+};

@@ -1,0 +1,238 @@
+// lumbo-course as a command-line program: help and version for every command, usage errors
+// with exit status 2, `serve` listening on loopback unless told otherwise, and `serve` started
+// in the background of a non-interactive script (SIGINT ignored there) stopping on SIGINT and
+// SIGTERM, also while it is still starting.
+#include "support/serve_process.h"
+#include "support/view_helpers.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    QString out, err;
+};
+
+ToolRun Tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(LUMBO_COURSE_TOOL), args);
+    ToolRun r;
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << "lumbo-course " << qPrintable(args.join(' ')) << " did not end";
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+TEST(CourseTool, EveryCommandAnswersHelpAndVersion)
+{
+    const ToolRun overview = Tool({"--help"});
+    ASSERT_EQ(overview.code, 0) << qPrintable(overview.err);
+    EXPECT_TRUE(overview.out.startsWith("Usage: lumbo-course COMMAND")) << qPrintable(overview.out);
+    for (const char* command : {"pack", "info", "import", "serve"}) {
+        EXPECT_TRUE(overview.out.contains(QStringLiteral("\n  %1 ").arg(command))) << command;
+        const ToolRun help = Tool({command, "--help"});
+        EXPECT_EQ(help.code, 0) << command << qPrintable(help.err);
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: lumbo-course %1 [options]").arg(command)))
+            << qPrintable(help.out);
+        EXPECT_TRUE(help.err.isEmpty()) << qPrintable(help.err);
+    }
+    EXPECT_TRUE(Tool({"serve", "--help"}).out.contains("--listen <ADDR>"));
+    const ToolRun version = Tool({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.contains(QRegularExpression("^lumbo-course [0-9]+(\\.[0-9]+)+\\n$")))
+        << qPrintable(version.out);
+}
+
+TEST(CourseTool, UsageErrorsExitWithTwoAndSayWhy)
+{
+    const struct {
+        QStringList args;
+        const char* said;
+    } cases[] = {
+        {{}, "Usage: lumbo-course COMMAND"},
+        {{"frob"}, "unknown command 'frob'"},
+        {{"serve", "--port", "abc"}, "--port needs a port number"},
+        {{"serve", "--port", "65536"}, "--port needs a port number"},
+        {{"serve", "--port", "-1"}, "--port needs a port number"},
+        {{"serve", "--uid-len", "x"}, "--uid-len"},
+        {{"serve", "--port"}, "Missing value after '--port'"},
+        {{"serve", "--bogus"}, "Unknown option 'bogus'"},
+        {{"serve", "--cert", "a.pem"}, "--cert and --key go together"},
+        {{"serve", "--x-wait", "5", "--no-x-wait"}, "exclude each other"},
+        {{"serve", "extra"}, "unexpected argument 'extra'"},
+        {{"pack", "only-one.mp4"}, "expects IN and OUT.vexa"},
+        {{"info"}, "expects one FILE.vexa"},
+        {{"import", "--path"}, "Missing value after '--path'"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = Tool(c.args);
+        const std::string args = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.said))) << args << ": " << qPrintable(r.err);
+        EXPECT_FALSE(r.out.contains("listening on")) << args;
+    }
+}
+
+// The addresses of the listening TCP sockets on `port`, from the kernel's socket tables.
+QSet<QString> ListeningAddresses(int port)
+{
+    QSet<QString> found;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f{QString::fromLatin1(table)};
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        f.readLine();  // column names
+        while (!f.atEnd()) {
+            const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+            if (fields.size() < 4 || fields[3] != "0A")  // LISTEN
+                continue;
+            const QList<QByteArray> local = fields[1].split(':');
+            if (local.size() != 2 || local[1].toInt(nullptr, 16) != port)
+                continue;
+            // Each 32-bit word of the address is printed in the machine's (little-endian) order.
+            QByteArray raw = QByteArray::fromHex(local[0]);
+            for (int i = 0; i + 4 <= raw.size(); i += 4)
+                std::reverse(raw.begin() + i, raw.begin() + i + 4);
+            QHostAddress address;
+            if (raw.size() == 4)
+                address.setAddress(qFromBigEndian<quint32>(raw.constData()));
+            else if (raw.size() == 16)
+                address.setAddress(reinterpret_cast<const quint8*>(raw.constData()));
+            found.insert(address.toString());
+        }
+    }
+    return found;
+}
+
+TEST(CourseToolServe, ListensOnLoopbackUnlessTold)
+{
+    const struct {
+        QString listen;
+        QSet<QString> expected;
+    } cases[] = {
+        {"", {"127.0.0.1", "::1"}},
+        {"127.0.0.1", {"127.0.0.1"}},
+        {"::", {"::"}},
+    };
+    for (const auto& c : cases) {
+        ServeProcess serve;
+        ServeProcess::Config config;
+        config.tls = false;
+        config.listen = c.listen;
+        ASSERT_TRUE(serve.Start(config)) << qPrintable(serve.error());
+        EXPECT_EQ(ListeningAddresses(serve.port()), c.expected) << "--listen '" << qPrintable(c.listen) << "'";
+    }
+}
+
+// `serve` as a script's background job: sh ignores SIGINT in its asynchronous commands. The
+// script prints serve's process id, waits for it and prints its exit status.
+class ServeInScript {
+public:
+    explicit ServeInScript(const QStringList& serveArgs)
+    {
+        script_.start(QStringLiteral("/bin/sh"),
+                      QStringList{"-c",
+                                  "tool=$1; out=$2; shift 2; \"$tool\" serve \"$@\" >\"$out\" 2>&1 & "
+                                  "echo $!; wait $!; echo \"status $?\"",
+                                  "sh", LUMBO_COURSE_TOOL, dir_.filePath("serve.out")} +
+                          serveArgs);
+        EXPECT_TRUE(viewtest::WaitFor([this] { return Output().contains('\n'); }, 10000));
+        pid_ = Output().section('\n', 0, 0).toInt();
+    }
+    ~ServeInScript()
+    {
+        if (script_.state() != QProcess::NotRunning) {
+            ::kill(pid_, SIGKILL);
+            script_.waitForFinished(10000);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    bool Listening() const
+    {
+        QFile f(dir_.filePath("serve.out"));
+        return f.open(QIODevice::ReadOnly) && f.readAll().startsWith("listening on ");
+    }
+    // The exit status the script saw; -1 when serve is still running after timeoutMs.
+    int Status(int timeoutMs)
+    {
+        if (!viewtest::WaitFor([this] { return Output().contains("status "); }, timeoutMs))
+            return -1;
+        return Output().section("status ", 1).trimmed().toInt();
+    }
+
+private:
+    QString Output()
+    {
+        text_ += QString::fromUtf8(script_.readAllStandardOutput());
+        return text_;
+    }
+    QTemporaryDir dir_;
+    QProcess script_;
+    QString text_;
+    pid_t pid_ = 0;
+};
+
+TEST(CourseToolServe, BackgroundJobOfAScriptStopsOnSigintAndSigterm)
+{
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
+        {
+            // Serving: the signal ends the wait and serve exits normally.
+            ServeInScript run({"--port", "0"});
+            ASSERT_TRUE(viewtest::WaitFor([&] { return run.Listening(); }, 20000));
+            ::kill(run.pid(), sig);
+            EXPECT_EQ(run.Status(10000), 0);
+        }
+        {
+            // Still starting: a FIFO as the fault file holds serve in its start-up, before its
+            // stop signals are blocked, for as long as the test keeps the writing end open. A
+            // signal arriving then must end it too (its default action), not vanish.
+            QTemporaryDir dir;
+            const QByteArray fifo = dir.filePath("faults.json").toLocal8Bit();
+            ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+            ServeInScript run({"--port", "0", "--faults", QString::fromLocal8Bit(fifo)});
+            // A non-blocking open for writing succeeds once serve is opening it for reading.
+            int writer = -1;
+            ASSERT_TRUE(viewtest::WaitFor([&] {
+                writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return writer >= 0;
+            }, 20000));
+            ::kill(run.pid(), sig);
+            const int status = run.Status(3000);
+            if (status == -1) {
+                // Let a serve that lost the signal go on, to show what it does next.
+                EXPECT_EQ(::write(writer, "[]", 2), 2);
+                ::close(writer);
+                EXPECT_FALSE(viewtest::WaitFor([&] { return run.Listening(); }, 10000))
+                    << "serve lost the signal and went on serving";
+            } else {
+                ::close(writer);
+            }
+            EXPECT_EQ(status, 128 + sig);
+        }
+    }
+}
+
+}  // namespace
