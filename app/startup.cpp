@@ -59,6 +59,10 @@ void SetToolkitOptions()
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    // Windows start without OpenGL: the painter surface never uses it, and making a window able
+    // to compose OpenGL children loads the whole OpenGL driver (tens of MB). The player screen
+    // turns this off when it makes the OpenGL surface.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 }
 
 int AddResourceFonts()

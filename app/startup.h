@@ -21,7 +21,8 @@ int AnswerInformationOptions(int argc, const char* const* argv);
 void RaiseMainThreadPriority();
 
 // Toolkit options that must be set before the application object exists: high-DPI scaling,
-// scale factors rounded to whole numbers, desktop OpenGL for every surface.
+// scale factors rounded to whole numbers, desktop OpenGL for every surface, and windows without
+// OpenGL until the OpenGL video surface is made (see WMain).
 void SetToolkitOptions();
 
 // Adds ":/font/fn.ttf", ":/font/fb.ttf" and ":/font/ft.ttf" in that order; returns how many

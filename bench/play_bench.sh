@@ -1,65 +1,90 @@
 #!/usr/bin/env bash
-# Playback cost of the real player against mpv: peak resident memory and CPU time while a 720p
-# and a 1080p lesson play, each for the same wall time.
-#   bench/play_bench.sh BUILD_DIR OUT_DIR [SECONDS]      (default 20 s of playback per run)
-# Writes OUT_DIR/play_<720|1080>_<ours|mpv>_<rss|cpu>.txt: rss in MiB (VmHWM of the process),
-# cpu in CPU seconds per 120 s of playback (user + system of the process, from /proc, measured
-# over SECONDS once playback runs). Needs DISPLAY and PULSE_SERVER (bench/run starts both), the
-# engine bench's lesson (BUILD_DIR/bench-data/engine/lesson720.{mp4,vexa}); the 1080p lesson is
-# made here and cached.
+# Playback of the real player against mpv, on the same lessons and the same video rectangle:
+#   bench/play_bench.sh BUILD_DIR OUT_DIR [SECONDS] [ROUNDS]
+# (default 20 s of steady playback per run, 3 runs of each player per lesson, alternating). For
+# the 720p and the 1080p lesson it writes OUT_DIR/play_<720|1080>_<ours|mpv>_<figure>.txt, each
+# the median over the runs:
+#   cpu      CPU seconds of the player plus the X server per 120 s of playback (user + system
+#            from /proc, over SECONDS of steady playback: started, bars hidden); xcpu: the X
+#            server's part of it
+#   rss      peak resident memory of the player in MiB (VmHWM)
+#   painted  pictures painted, in % of the pictures due at 1× (ours: the player's own counts,
+#            LUMBO_FRAME_STATS; mpv: 1 - its dropped frames / frames played)
+#   first    ms from start to the first picture (ours: the lesson's start to its first painted
+#            picture, file on disk; mpv: from launch, its log's "first video frame" line)
+#   seek     ms from a jump (to the nearest seek point of seconds 40, 15, 50, 25, 35) to the
+#            first new picture, median of all jumps (ours: a click on the seek bar, its "seek"
+#            to "picture" lines; mpv: its log's seek command to the next "first video frame")
+# and OUT_DIR/play_conditions.txt: the display, the rectangle each player drew, mpv's painting
+# path, and the load average around every run (CPU figures taken while other work runs are
+# noisy; the runs alternate so both players see the same load).
 #
-# The player is driven like a user: a one-lesson course is imported, the player is started with
-# a fresh data folder, English is chosen, the course and the lesson are clicked (window
-# coordinates of the 900 × 600 layout without a window manager), and the lesson streams from
-# `lumbo-course serve` on the local publisher's port. mpv plays the lesson's source file with
-# `--vo=x11 --hwdec=no`, sound to the same null sink.
+# Same conditions for both: a private Xvfb on a display numbered below 10 (mpv treats 10 and
+# above as remote and then paints without shared memory), sound to the PulseAudio null sink
+# (PULSE_SERVER), the lesson file complete on disk. mpv (`--vo=x11 --hwdec=no`) gets a borderless
+# window sized so that it draws the rectangle our player drew; its log is checked for that size
+# and for falling back to plain Xlib. Needs the engine bench's lesson
+# (BUILD_DIR/bench-data/engine/lesson720.{mp4,vexa}); the 1080p lesson is made here and cached.
+#
+# LUMBO_PLAY_BASELINE=PLAYER_BINARY adds runs of another build of the player (for example the
+# previous version built with the same LUMBO_FRAME_STATS counts), written as play_*_base_*.txt.
+#
+# The player is driven like a user: a one-lesson course is imported, the lesson file is put in
+# place as if downloaded, the player starts with a fresh data folder, English is chosen, the
+# course and the lesson are clicked (window coordinates of the 900 × 600 layout without a window
+# manager). `lumbo-course serve` answers the application server's requests on the local
+# publisher's port.
 set -uo pipefail
-BUILD=$(cd "$1" && pwd); OUT=$2; PLAY=${3:-20}
+# Where allowed (root), the run gets a network namespace of its own: the local publisher's fixed
+# port is then free whatever else runs on the machine, and nothing leaves to another session's
+# server. X and PulseAudio are reached through files, which the namespace does not hide.
+if [ -z "${LUMBO_PLAY_NETNS:-}" ] && unshare -n true 2> /dev/null; then
+  exec env LUMBO_PLAY_NETNS=1 unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
+fi
+BUILD=$(cd "$1" && pwd); OUT=$2; PLAY=${3:-20}; ROUNDS=${4:-3}
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 TOOL=$BUILD/tools/lumbo-course
 PLAYER=$BUILD/lumboplayer
 DATA=$BUILD/bench-data/play
-mkdir -p "$DATA"
+mkdir -p "$DATA" "$OUT"
 for f in "$TOOL" "$PLAYER" "$BUILD/bench-data/engine/lesson720.vexa"; do
   [ -e "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
+command -v mpv > /dev/null || { echo "mpv is not installed" >&2; exit 1; }
 TICK=$(getconf CLK_TCK)
+PY=/usr/bin/python3
 
 WORK=$(mktemp -d /tmp/lumbo-play.XXXXXX)
-SERVE_PID=""; PID=""
+SERVE_PID=""; PID=""; XVFB_PID=""
 stop_pid() { [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null; PID=""; }
 cleanup() {
   stop_pid
   [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
-  rm -rf "$WORK"
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  [ -n "${KEEP_WORK:-}" ] && cp -r "$WORK" "$KEEP_WORK"; rm -rf "$WORK"
   true
 }
 trap cleanup EXIT
 wait_for() {  # wait_for SECONDS COMMAND...
   local t=$1; shift
-  for _ in $(seq $((t * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq $((t * 20))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done
   return 1
 }
-window_of() {  # the player's visible top-level window at least $1 px wide
-  local w
-  for w in $(xdotool search --onlyvisible --class lumboplayer 2>/dev/null); do
-    [ "$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {split($2, a, "x"); print a[1]}')" -ge "$1" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
-click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# measure NAME: samples the running $PID over $PLAY seconds and writes NAME_cpu.txt, NAME_rss.txt.
-measure() {
-  local t0 t1 kb
-  t0=$(cpu_ticks "$PID") || return 1
-  sleep "$PLAY"
-  t1=$(cpu_ticks "$PID") || return 1
-  kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
-  [ -n "$kb" ] || return 1
-  /usr/bin/python3 -c "print(round(($t1 - $t0) / $TICK * 120 / $PLAY, 2))" > "$OUT/$1_cpu.txt"
-  /usr/bin/python3 -c "print(round($kb / 1024, 1))" > "$OUT/$1_rss.txt"
-}
+now_ns() { date +%s%N; }
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# A display below 10 that nobody uses.
+for n in 9 8 7 6 5 4 3 2 1; do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_for 5 test -e "/tmp/.X11-unix/X$n" && { export DISPLAY=":$n"; break; }
+  kill "$XVFB_PID" 2>/dev/null; XVFB_PID=""
+done
+[ -n "$XVFB_PID" ] || { echo "no free X display below 10" >&2; exit 1; }
+CONDITIONS=$OUT/play_conditions.txt
+{ echo "display $DISPLAY (Xvfb 1920x1080x24), $(nproc) cores, $PLAY s per run, $ROUNDS runs each"; } > "$CONDITIONS"
 
 # The 1080p lesson: 60 s of 1920 × 1080 at 30 fps, same settings as the 720p one.
 if [ ! -f "$DATA/lesson1080.vexa" ]; then
@@ -73,7 +98,7 @@ fi
 
 # The local publisher's certificates and token come from the demo (made once, cached).
 DEMO=$BUILD/demo
-/usr/bin/python3 "$SRC/demo/make_demo.py" "$TOOL" "$DEMO" > /dev/null || exit 1
+$PY "$SRC/demo/make_demo.py" "$TOOL" "$DEMO" > /dev/null || exit 1
 bash "$SRC/scripts/trust-local-ca.sh" "$DEMO/certs" > /dev/null || exit 1
 LID=62656e63686d61726b000001; CID=62656e63686d61726b000002
 mkdir -p "$WORK/serve/$LID/$CID"
@@ -83,59 +108,168 @@ mkdir -p "$WORK/serve/$LID/$CID"
 SERVE_PID=$!
 wait_for 20 grep -q '^listening on' "$WORK/serve.out" || { echo "serve did not start" >&2; exit 1; }
 
+window_of() {  # the player's visible top-level window at least $1 px wide
+  local w
+  for w in $(xdotool search --onlyvisible --class lumboplayer 2>/dev/null); do
+    [ "$(xdotool getwindowgeometry "$w" | awk '/Geometry/ {split($2, a, "x"); print a[1]}')" -ge "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+# ms from each line starting with $2 to the next line starting with $3 in file $1 (lines
+# "<event> <ns>"), one per line.
+span_ms() {
+  awk -v a="$2" -v b="$3" '$1 == a {t = $2} $1 == b && t {printf "%.1f\n", ($2 - t) / 1e6; t = 0}' "$1"
+}
+SEEKS="40 15 50 25 35"  # seconds jumped to, after the steady part of each run
+put() {  # put FIGURE VALUE...: a run's figures (none when empty)
+  local f=$1 v; shift
+  for v in "$@"; do [ -n "$v" ] && echo "$v" >> "$WORK/$f"; done
+  [ -n "$*" ] && echo "  $f: $*" >> "$CONDITIONS"
+  true
+}
+lines_at_least() { [ "$(grep -c "$2" "$1" 2>/dev/null)" -ge "$3" ]; }  # FILE PATTERN COUNT
+
+# ours RES ROUND ID VEXA SECONDS WHO BINARY: one run of a build of our player.
+ours() {
+  local res=$1 round=$2 id=$3 vexa=$4 secs=$5 who=$6 player=$7 stats=$WORK/stats$6$1.$2 t0 t1 x0 x1 kb line due painted
+  export XDG_DATA_HOME=$WORK/data$who$res.$round
+  "$TOOL" import "$WORK/package$res" > /dev/null || return 1
+  mkdir -p "$XDG_DATA_HOME/LumboPlayer/courses/$LID/$CID"
+  cp "$vexa" "$XDG_DATA_HOME/LumboPlayer/courses/$LID/$CID/$id.vexa"
+  rm -f "$stats"
+  LUMBO_FRAME_STATS=$stats "$player" > "$WORK/player$who$res.$round.log" 2>&1 &
+  PID=$!
+  wait_for 90 window_of 300 || { echo "no language dialog" >&2; stop_pid; return 1; }
+  WIN=$(window_of 300); sleep 1
+  click 40 63; sleep 0.3; click 165 261          # English, Select
+  wait_for 60 window_of 800 || { echo "no main window" >&2; stop_pid; return 1; }
+  WIN=$(window_of 800); sleep 1
+  click 700 110; sleep 2                        # the course
+  click 650 98; sleep 1                         # its segment
+  click 650 181                                 # the lesson
+  wait_for 20 grep -q '^picture' "$stats" || { echo "the $res lesson showed no picture" >&2; stop_pid; return 1; }
+  sleep 4                                       # the bars hide after 3 idle seconds
+  echo "$who $res run $round: load before $(load)" >> "$CONDITIONS"
+  t0=$(ticks "$PID"); x0=$(ticks "$XVFB_PID")
+  sleep "$PLAY"
+  t1=$(ticks "$PID"); x1=$(ticks "$XVFB_PID")
+  kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
+  echo "$who $res run $round: load after $(load)" >> "$CONDITIONS"
+  put "$who$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"
+  put "$who$res.xcpu" "$($PY -c "print(($x1 - $x0) / $TICK * 120 / $PLAY)")"
+  put "$who$res.rss" "$($PY -c "print($kb / 1024)")"
+  put "$who$res.first" $(span_ms "$stats" start picture)
+  # The seek bar (shown by moving the mouse) runs from x 11 to 538 at y 550.
+  local k=1 second
+  for second in $SEEKS; do
+    k=$((k + 1))
+    xdotool mousemove --window "$WIN" 300 300; sleep 0.2; xdotool mousemove --window "$WIN" 310 420; sleep 0.5
+    click $((11 + 527 * second / secs)) 550
+    wait_for 10 lines_at_least "$stats" '^picture' $k || break
+    sleep 1
+  done
+  put "$who$res.seek" $(span_ms "$stats" seek picture)
+  stop_pid                                      # SIGTERM: the counts are written
+  line=$(grep '^frames due' "$stats" | tail -1)
+  due=$(echo "$line" | awk '{print $3}'); painted=$(echo "$line" | awk '{print $7}')
+  [ -n "$due" ] && [ "$due" -gt 0 ] && put "$who$res.painted" "$($PY -c "print(100 * $painted / $due)")"
+  echo "$who $res run $round: $line" >> "$CONDITIONS"
+  [ "$who" = ours ] && SIZE=$(awk '$1 == "size" {s = $2 "x" $3} END {print s}' "$stats")
+  true
+}
+
+ipc() {  # ipc SOCKET JSON-COMMAND: mpv's answer's data field
+  $PY - "$1" "$2" <<'EOF'
+import json, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.sendall((sys.argv[2] + "\n").encode())
+buf = b""
+while True:
+    buf += s.recv(65536)
+    for line in buf.split(b"\n"):
+        if line.strip():
+            m = json.loads(line)
+            if "error" in m:
+                print(m.get("data", ""))
+                sys.exit(0 if m["error"] == "success" else 1)
+EOF
+}
+
+# mpv RES ROUND: one run of mpv drawing SIZE.
+mpv_run() {
+  local res=$1 round=$2 mp4=$3 log=$WORK/mpv$res.$round.log sock=$WORK/mpv.sock w h t0 t1 x0 x1 kb n drops
+  w=${SIZE%x*}; h=${SIZE#*x}
+  rm -f "$log" "$sock"
+  mpv --no-config --vo=x11 --hwdec=no --ao=pulse --no-border --geometry="${w}x${h}" \
+    --log-file="$log" --msg-level=all=v --input-ipc-server="$sock" "$mp4" > /dev/null 2>&1 &
+  PID=$!
+  wait_for 30 grep -q 'first video frame after restart shown' "$log" || { echo "mpv showed no picture" >&2; stop_pid; return 1; }
+  sleep 4
+  echo "mpv $res run $round: load before $(load)" >> "$CONDITIONS"
+  t0=$(ticks "$PID"); x0=$(ticks "$XVFB_PID")
+  sleep "$PLAY"
+  t1=$(ticks "$PID"); x1=$(ticks "$XVFB_PID")
+  kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
+  echo "mpv $res run $round: load after $(load)" >> "$CONDITIONS"
+  n=$(ipc "$sock" '{"command": ["get_property", "estimated-frame-number"]}')
+  drops=$($PY -c "print($(ipc "$sock" '{"command": ["get_property", "frame-drop-count"]}') + $(ipc "$sock" '{"command": ["get_property", "decoder-frame-drop-count"]}'))")
+  put "mpv$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"
+  put "mpv$res.xcpu" "$($PY -c "print(($x1 - $x0) / $TICK * 120 / $PLAY)")"
+  put "mpv$res.rss" "$($PY -c "print($kb / 1024)")"
+  put "mpv$res.painted" "$($PY -c "print(100 * ($n - $drops) / $n)")"
+  put "mpv$res.first" "$(awk -F'[][]' '/first video frame after restart shown/ {printf "%.1f\n", $2 * 1000; exit}' "$log")"
+  local k=1 second
+  for second in $SEEKS; do
+    k=$((k + 1))
+    ipc "$sock" "{\"command\": [\"seek\", $second, \"absolute+keyframes\"]}" > /dev/null
+    wait_for 10 lines_at_least "$log" 'first video frame after restart shown' $k || break
+    sleep 1
+  done
+  put "mpv$res.seek" $(awk -F'[][]' '/Run command: seek,/ {t = $2} /first video frame after restart shown/ && t {printf "%.1f\n", ($2 - t) * 1000; t = 0}' "$log")
+  ipc "$sock" '{"command": ["quit"]}' > /dev/null
+  wait "$PID" 2>/dev/null; PID=""
+  echo "mpv $res run $round: frames $n dropped $drops; $(grep -o 'Video display: .*' "$log" | tail -1)" >> "$CONDITIONS"
+  if grep -q -i -E 'shared memory not supported|normal Xlib' "$log"; then
+    echo "mpv $res run $round: NOT painting through shared memory" >> "$CONDITIONS"
+  fi
+  # mpv fits the picture its own way: a 16:9 picture cannot always be drawn at exactly our
+  # (even) size, so a pixel either way is the same rectangle.
+  grep -o -- '-> ([0-9]*, [0-9]*) [0-9]*x[0-9]*$' "$log" | tail -1 | tr 'x' ' ' |
+    awk -v w="$w" -v h="$h" '{d = $4 - w; e = $5 - h} END {exit !(d * d <= 1 && e * e <= 1)}' ||
+    echo "mpv $res run $round: drew another rectangle than ours (${w}x${h})" >> "$CONDITIONS"
+}
+
+median() { [ -s "$WORK/$1" ] && sort -g "$WORK/$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
 status=0
 n=0
-for res in 720 1080; do
+for res in ${LUMBO_PLAY_RES:-720 1080}; do
   n=$((n + 1))
   if [ $res = 720 ]; then MP4=$BUILD/bench-data/engine/lesson720.mp4; VEXA=${MP4%.mp4}.vexa; secs=120
   else MP4=$DATA/lesson1080.mp4; VEXA=$DATA/lesson1080.vexa; secs=60; fi
-
-  # mpv first, alone.
-  if command -v mpv > /dev/null; then
-    mpv --no-config --vo=x11 --hwdec=no --ao=pulse "$MP4" > "$WORK/mpv$res.log" 2>&1 &
-    PID=$!
-    sleep 2
-    measure "play_${res}_mpv" || echo "mpv did not play the $res lesson" >&2
-    stop_pid
-  fi
-
-  # The player, streaming the same lesson packed.
   ID=62656e63686d61726b00001$n
   PKG=$WORK/package$res
   mkdir -p "$PKG"
   cp "$DEMO/package/token" "$PKG/token"
-  ln -sf "$VEXA" "$WORK/serve/$LID/$CID/$ID.vexa"
   size=$(stat -L -c %s "$VEXA")
   echo "{\"lid\": \"$LID\", \"cid\": \"$CID\", \"sync\": $n}" > "$PKG/package.json"
   echo '{"name": "Benchmark course", "desc": "One lesson."}' > "$PKG/info.json"
   echo "[{\"type\": \"seg\", \"name\": \"Part one\", \"desc\": \"The lesson.\", \"stat\": 1},
    {\"type\": \"vid\", \"_id\": \"$ID\", \"name\": \"A ${res}p lesson\", \"desc\": \"Test picture.\", \"stat\": 1,
     \"time\": $((secs * 1000)), \"size\": [$size, 0], \"cdn\": [3, 0]}]" > "$PKG/content.json"
-  export XDG_DATA_HOME=$WORK/data$res
-  "$TOOL" import "$PKG" > /dev/null || { status=1; continue; }
-  "$PLAYER" > "$WORK/player$res.log" 2>&1 &
-  PID=$!
-  if wait_for 90 window_of 300; then
-    WIN=$(window_of 300); sleep 1
-    click 40 63; sleep 0.3; click 165 261          # English, Select
-    if wait_for 60 window_of 800; then
-      WIN=$(window_of 800); sleep 1
-      click 700 110; sleep 2                        # the course
-      click 650 98; sleep 1                         # its segment
-      click 650 181                                 # the lesson
-      if wait_for 20 grep -q "$ID.vexa" "$WORK/requests.log"; then
-        sleep 2
-        measure "play_${res}_ours"
-        # A player that stopped (error overlay, nothing decoded) would make a flattering
-        # figure: the lesson must have streamed well past its first seconds.
-        got=$(du -k "$XDG_DATA_HOME/LumboPlayer/courses/$LID/$CID/$ID.vexa" 2>/dev/null | cut -f1)
-        if [ "${got:-0}" -le 1024 ]; then
-          echo "the $res lesson did not stream (${got:-0} KiB on disk)" >&2
-          rm -f "$OUT/play_${res}_ours_"*.txt; status=1
-        fi
-      else echo "the $res lesson was not requested" >&2; status=1; fi
-    else echo "no main window" >&2; status=1; fi
-  else echo "no language dialog" >&2; status=1; fi
-  stop_pid
+  SIZE=""
+  for round in $(seq "$ROUNDS"); do
+    ours $res "$round" "$ID" "$VEXA" $secs ours "$PLAYER" || status=1
+    [ -n "$SIZE" ] && { mpv_run $res "$round" "$MP4" || status=1; }
+    [ -n "${LUMBO_PLAY_BASELINE:-}" ] && { ours $res "$round" "$ID" "$VEXA" $secs base "$LUMBO_PLAY_BASELINE" || status=1; }
+  done
+  echo "ours $res drew ${SIZE:-nothing}" >> "$CONDITIONS"
+  for who in ours mpv base; do
+    for fig in cpu xcpu rss painted first seek; do
+      v=$(median "$who$res.$fig") && echo "$v" > "$OUT/play_${res}_${who}_${fig}.txt"
+    done
+  done
 done
 exit $status

@@ -141,6 +141,7 @@ ErrorTriple AudioPipeline::Setup(const ContainerStream& stream, const AudioSetti
 {
     Reset();
     timeBase_ = stream.timeBase;
+    tempo_ = s.speed;
 
     const AVCodec* decoder = avcodec_find_decoder(stream.parameters->codec_id);
     if (!decoder)
@@ -224,6 +225,11 @@ void AudioPipeline::FilterAndQueue(AVFrame* frame, Player& player)
 
 void AudioPipeline::Filter(AVFrame* frame, const std::function<void(AVFrame*)>& sink)
 {
+    // The tempo filter numbers its output in its own output time, which a seek does not reset,
+    // so the media time of what comes out is taken from what went in.
+    int64_t mediaUs = frame->pts == AV_NOPTS_VALUE
+        ? AV_NOPTS_VALUE
+        : av_rescale_q(frame->pts, timeBase_, AVRational{1, 1000000});
     if (av_buffersrc_add_frame_flags(in_, frame,
                                      AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT) < 0)
         return;
@@ -235,6 +241,11 @@ void AudioPipeline::Filter(AVFrame* frame, const std::function<void(AVFrame*)>& 
             av_frame_free(&out);
             return;
         }
+        const int rate = out->sample_rate > 0 ? out->sample_rate : 48000;
+        out->pkt_duration = int64_t(double(out->nb_samples) * 1e6 * tempo_ / rate);
+        out->pts = mediaUs;
+        if (mediaUs != AV_NOPTS_VALUE)
+            mediaUs += out->pkt_duration;
         sink(out);
     }
 }
@@ -242,7 +253,10 @@ void AudioPipeline::Filter(AVFrame* frame, const std::function<void(AVFrame*)>& 
 int AudioPipeline::SendTempo(double speed)
 {
     const QByteArray v = FilterNumber(speed).toLatin1();
-    return avfilter_graph_send_command(graph_.get(), "atempo", "tempo", v.constData(), nullptr, 0, 0);
+    const int rc = avfilter_graph_send_command(graph_.get(), "atempo", "tempo", v.constData(), nullptr, 0, 0);
+    if (rc >= 0)
+        tempo_ = speed;
+    return rc;
 }
 
 int AudioPipeline::SendVolume(double factor)

@@ -67,7 +67,9 @@ public:
     // packet is then dropped).
     bool Decode(const AVPacket* packet, AVFrame* frame);
     // Feeds frame to the graph and hands every frame it delivers to sink, which takes
-    // ownership. A refused frame is dropped silently.
+    // ownership. Delivered frames carry media time in µs: pts where they start (counted from
+    // frame's own pts) and pkt_duration the media time they cover (their playing time × the
+    // speed). A refused frame is dropped silently.
     void Filter(AVFrame* frame, const std::function<void(AVFrame*)>& sink);
     // Filter into the play queue.
     void FilterAndQueue(AVFrame* frame, Player& player);
@@ -92,6 +94,7 @@ private:
     AVFilterContext* in_ = nullptr;   // owned by graph_
     AVFilterContext* out_ = nullptr;  // owned by graph_
     AVRational timeBase_{1, 1000000};
+    double tempo_ = 1.0;  // the speed "atempo" runs at
     QAudioDeviceInfo device_;
     QAudioFormat format_;
     QString sampleName_;

@@ -5,6 +5,7 @@
 #include "media/byte_source.h"
 #include "media/container.h"
 #include "media/downloader.h"
+#include "media/frame_stats.h"
 #include "media/player.h"
 #include "media/post_call.h"
 #include "media/video_pipeline.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 extern "C" {
@@ -78,6 +80,8 @@ struct DecoderItemRun {
     void CarryOutSeek();
     void EndOfMedia();
     ErrorTriple ReadFailure(int rc, int fallbackCode);
+    // The drop rule for the decoded picture in videoFrame, then the graph and the play queue.
+    ErrorTriple KeepAndQueuePicture(Player& player);
     void Cleanup();
 };
 
@@ -87,15 +91,14 @@ Decoder::Decoder(QObject* parent) : QThread(parent)
     qRegisterMetaType<MediaItem>("MediaItem");
     RegisterVideoFrameType();
 
-    player_ = std::make_unique<Player>(&stop_);
+    player_ = std::make_unique<Player>();
     // The Player emits on its own thread; forwarding directly keeps Paint off the Decoder's busy
     // event loop (receivers connect to the Decoder queued). The Player plays only the item the
-    // Decoder runs, so that is the generation its frames and failures belong to.
+    // Decoder runs, so that is the generation its frames belong to. An output failure stops the
+    // Player; the decode loop sees it and ends the item with the error.
     connect(player_.get(), &Player::Paint, this,
             [this](VideoFrame frame) { Q_EMIT Paint(runGeneration_.load(), std::move(frame)); },
             Qt::DirectConnection);
-    connect(player_.get(), &Player::OutputFailed, this,
-            [this](int state) { Q_EMIT Error(runGeneration_.load(), 4, state, QString()); }, Qt::DirectConnection);
 
     downloader_ = std::make_unique<Downloader>();
     downloader_->SetChunkCallback([this] { UpdateDownloadedSecond(); });
@@ -139,6 +142,7 @@ quint32 Decoder::Start(const MediaItem& item)
     }
     const QString folder = folder_;
     const QString base = downloadBase_;
+    framestats::Asked("start");
     // Only this thread writes generation_, so the read-then-store is not a race.
     const quint32 generation = generation_.load() + 1;
     generation_ = generation;
@@ -217,6 +221,7 @@ void Decoder::Seek(int second, int mode)
         player_->Clear();
         seekMode_ = mode;
         seekPending_ = true;
+        framestats::Asked("seek");
     }
 }
 
@@ -410,8 +415,9 @@ void DecoderItemRun::EndOfMedia()
     if (!d.endReached_.exchange(true))
         seekRequests = d.seekRequests_.load();
     d.player_->WaitDrained(&d.stop_);
-    // A jump made while the last second played out (it emptied the queue) wins over the end.
-    if (d.stop_ || d.seekPending_ || d.seekRequests_.load() != seekRequests)
+    // A jump made while the last second played out (it emptied the queue) wins over the end; a
+    // sound output that failed meanwhile ends the item with its error (the loop reports it).
+    if (d.stop_ || d.seekPending_ || d.seekRequests_.load() != seekRequests || d.player_->OutputError())
         return;
     Q_EMIT d.Playing(generation, -2);
     d.PauseAtEnd();
@@ -429,6 +435,9 @@ ErrorTriple DecoderItemRun::Loop()
 {
     Player& player = *d.player_;
     while (!d.stop_) {
+        // The sound output failed: the Player stopped itself, the item ends here.
+        if (const int state = player.OutputError())
+            return {4, state, {}};
         if (d.seekPending_)
             CarryOutSeek();
 
@@ -477,16 +486,29 @@ ErrorTriple DecoderItemRun::Loop()
         } else if (packet->stream_index == 1 && video.isOpen()) {
             if (!video.Decode(packet.get(), videoFrame.get()))
                 continue;
-            const double n = frameCounter;
-            frameCounter = n + 1;
-            if (!KeepVideoFrame(n, d.speed_, player.Length(), player.isFlushing()))
-                continue;
-            const ErrorTriple e = video.FilterAndQueue(videoFrame.get(), player);
+            const ErrorTriple e = KeepAndQueuePicture(player);
             if (e.isError())
                 return e;
         }
     }
     return {};
+}
+
+ErrorTriple DecoderItemRun::KeepAndQueuePicture(Player& player)
+{
+    AVFrame* frame = videoFrame.get();
+    const double n = frameCounter;
+    frameCounter = n + 1;
+    const double speed = d.speed_;
+    const bool flushing = player.isFlushing();
+    const bool late = VideoFrameLate(frame->pts, frame->pkt_duration, player.ClockUs());
+    if (!KeepVideoFrame(n, speed, late, flushing)) {
+        // Dropped before it is scaled: a late picture costs only its decoding.
+        if (late && std::fmod(n + 1, speed) < 1.0)
+            framestats::Add(framestats::kDroppedBeforeScale);
+        return {};
+    }
+    return video.FilterAndQueue(frame, player);
 }
 
 void DecoderItemRun::Cleanup()

@@ -1,17 +1,32 @@
 // Player — the playback thread: turns the play queue into sound and pictures.
 //
-// Audio and video frames share one queue in the order the Decoder produced them. The thread
-// writes audio to the output device in whole periods and blocks while the device is full, and
-// hands each video frame on (`Paint`) as soon as it reaches the head of the queue. The device's
-// consumption is the only clock.
+// The Decoder queues sound and pictures in file order. The thread writes sound to the output
+// device in whole periods, waking when the device has room for them, and shows each picture
+// (`Paint`) when the sound heard reaches the picture's time: the device's consumption is the
+// clock (see AudioClock). The first picture after a start or a seek is shown at once. A picture
+// whose successor is already due when it comes up is dropped rather than shown late.
+//
+// Every queued frame carries media times in microseconds: pts (where it starts) and
+// pkt_duration (how much media time it covers; for sound at speed 2 that is twice its playing
+// time). A picture has width != 0; sound holds interleaved samples in the output format in
+// data[0].
+//
+// The queue is bounded by time and bytes, not by frames: Push waits while the queued sound
+// covers kAheadUs of playing time, while the pictures span kAheadUs of media time and the clock
+// runs, or while the frames take kMaxBytes and kMinAheadUs of sound is queued. Each limit only
+// holds while the Player can make room without the frame being pushed, so a wait always ends
+// (when paused, with the resume, a seek or a stop).
 //
 // Threads:
-//   - Decoder thread: Push, Clear (after seeks), WaitDrained, Launch.
-//   - Interface thread: SetPlaying / Wake (pause, resume), Stop, Clear (seek).
+//   - Decoder thread: Launch, Push, Clear (after seeks), WaitDrained, StartFlushing.
+//   - Interface thread: SetPlaying (pause, resume), Stop, Clear (seek).
 //   - Player thread: run(); the audio output object lives and dies on it.
-// The queue, its length and flag changes made together with queue changes are guarded by
-// mutex_. running/playing/flushing are atomics because the Decoder and the interface read them
-// without the lock.
+// The queues, their byte counts and flag changes made together with queue changes are guarded
+// by mutex_. running/playing/flushing, the published clock and the output error are atomics
+// because other threads read them without the lock.
+//
+// Failure: a fatal output state (QAudio::Error 1 open, 2 I/O, 4 fatal; underruns are not) stops
+// the Player and is kept in OutputError(); the Decoder reads it and ends the item.
 #pragma once
 
 #include <QAudioDeviceInfo>
@@ -20,39 +35,45 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
+#include "media/audio_clock.h"
 #include "media/video_frame.h"
 
 extern "C" {
 struct AVFrame;
 }
 
+struct PlayerRun;
+
 class Player : public QThread {
     Q_OBJECT
 public:
-    // Frames above this count make Push wait (once) for room.
-    static constexpr int kMaxQueued = 30;
+    // Bounds of the play queue (see above): playing time of sound and span of pictures, in µs;
+    // bytes, enforced while at least kMinAheadUs of sound is queued.
+    static constexpr int64_t kAheadUs = 200000;
+    static constexpr int64_t kMinAheadUs = 100000;
+    static constexpr int64_t kMaxBytes = int64_t(32) << 20;
 
-    // stopFlag: the owner's stop flag, set when the audio output fails fatally (may be null).
-    explicit Player(std::atomic<bool>* stopFlag = nullptr, QObject* parent = nullptr);
+    explicit Player(QObject* parent = nullptr);
     ~Player() override;  // stops and joins the thread
 
-    // Decoder thread. Waits for the previous run to end, takes device and format, sets running,
-    // sets playing to the given state and starts the thread at time-critical priority.
+    // Decoder thread. Waits for the previous run to end, takes device and format, clears the
+    // output error, sets running, sets playing to the given state and starts the thread at
+    // time-critical priority.
     void Launch(const QAudioDeviceInfo& device, const QAudioFormat& format, bool playing = true);
 
-    // Decoder thread. Takes ownership of frame. A video frame has width != 0; an audio frame
-    // holds interleaved samples in the output format in data[0]. Released at once when not
-    // running; waits once on not-full when more than kMaxQueued frames are queued.
+    // Decoder thread. Takes ownership of frame (see the header comment for its times). Released
+    // at once when not running; waits for room while the queue is at its bound.
     void Push(AVFrame* frame);
 
     // Any thread. Releases every queued frame and wakes a waiting Push.
     void Clear();
 
-    // Decoder thread. Returns when the queue is empty or the player is not running (checks every
-    // 50 ms; also returns when *abort becomes true, if given).
+    // Decoder thread. Returns when the queue is empty or the player is not running (also when
+    // *abort becomes true, if given; checked at least every 50 ms).
     void WaitDrained(const std::atomic<bool>* abort = nullptr);
 
     // Any thread. running := false, playing := true, wake every condition, Clear. Does not join.
@@ -60,46 +81,65 @@ public:
 
     // Sets the playing flag; true also wakes the resume condition.
     void SetPlaying(bool playing);
-    // A seek emptied the queue: drop audio until the next picture is shown, and wake a paused
-    // thread so it can show that picture.
+    // A seek emptied the queue: drop sound until the next picture is shown, show that picture
+    // at once (also while paused) and restart the clock from the sound that follows it.
     void StartFlushing();
 
-    int Length() const;
+    int Length() const;           // frames queued
+    int64_t QueuedBytes() const;  // bytes held by the queued frames
+    // Playing time of the queued sound, in microseconds.
+    int64_t QueuedSoundUs() const;
+    // Media time heard (µs) as of the Player's last wake; kNoClock before the first sound after
+    // a start or a seek. Any thread.
+    int64_t ClockUs() const { return clockUs_.load(); }
+    // 0 while the output works; the QAudio::Error value that stopped the last run otherwise.
+    int OutputError() const { return outputError_.load(); }
     bool isRunningFlag() const { return running_.load(); }
     bool isPlaying() const { return playing_.load(); }
     bool isFlushing() const { return flushing_.load(); }
+    // The thread waits for playing to resume (takes nothing from the queue meanwhile).
+    bool isParked() const { return parked_.load(); }
     QAudioFormat format() const;  // valid after Launch
 
 Q_SIGNALS:
-    // Emitted on the Player thread. Connect with Qt::DirectConnection to forward, or queued to
-    // receive on another thread; the frame travels by value (see video_frame.h).
+    // Emitted on the Player thread when a picture is due. Connect with Qt::DirectConnection to
+    // forward, or queued to receive on another thread; the frame travels by value.
     void Paint(VideoFrame frame);
-    // The audio output reached a fatal state (QAudio::Error value: 1 open, 2 I/O, 4 fatal).
-    void OutputFailed(int state);
 
 protected:
     void run() override;
 
 private:
-    // Pops one frame; null when the run should start over (stopped, paused or woken).
-    AVFrame* TakeHead();
-    void ReleaseAll(std::deque<AVFrame*>& frames);
+    friend struct PlayerRun;
 
-    std::atomic<bool>* stopFlag_;
+    // With mutex_ held.
+    bool Full() const;
+    int64_t SoundUs(int64_t bytes) const;
+    void Publish(int64_t clockUs);
+
     std::atomic<bool> running_{false};
     std::atomic<bool> playing_{false};
     std::atomic<bool> flushing_{false};
+    std::atomic<int64_t> clockUs_{kNoClock};
+    std::atomic<int> outputError_{0};
+    std::atomic<bool> parked_{false};  // written by the Player thread
 
-    // Set by Launch on the Decoder thread before start(); read by run() (start() orders them).
+    // Set by Launch on the Decoder thread before start(); read by run() (start() orders them)
+    // and by Push (same thread as Launch).
     QAudioDeviceInfo device_;
     QAudioFormat format_;
+    int64_t byteRate_ = 0;  // bytes of sound per second of playing time
+    int bytesPerFrame_ = 0;
 
     // protected by mutex_ (standard primitives rather than Qt's: their waits are visible to the
     // thread checker)
     mutable std::mutex mutex_;
-    std::condition_variable notEmpty_;
-    std::condition_variable notFull_;
-    std::condition_variable resume_;
-    std::deque<AVFrame*> queue_;  // owned frames, oldest first
-    int length_ = 0;
+    std::condition_variable notEmpty_;  // Player thread: new frames, a seek, a stop
+    std::condition_variable notFull_;   // Push: room, a clear, a stop
+    std::condition_variable resume_;    // paused Player thread: play, a seek, a stop
+    std::deque<AVFrame*> sound_;        // owned frames, oldest first
+    std::deque<AVFrame*> pictures_;     // owned frames, oldest first
+    int64_t queuedBytes_ = 0;
+    int64_t queuedSoundBytes_ = 0;      // of sound_, in the output format
+    bool starving_ = false;             // the Player thread waits for frames to arrive
 };

@@ -9,6 +9,9 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 }
 
+#include <QThread>
+
+#include <algorithm>
 #include <cmath>
 
 QString ScaleFlags(int vquality)
@@ -34,23 +37,41 @@ QString VideoInArgs(int width, int height, int pixelFormat, AVRational sar, AVRa
 
 QString ScaleArgs(int width, int height, int vquality)
 {
-    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
+    // Even sizes: libswscale takes a much slower path for an odd output width.
+    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:force_divisible_by=2:flags=%3")
         .arg(width)
         .arg(height)
         .arg(ScaleFlags(vquality));
 }
 
-bool KeepVideoFrame(double n, double speed, int queued, bool flushing)
+bool KeepVideoFrame(double n, double speed, bool late, bool flushing)
 {
     if (n == 0 || flushing)
         return true;
     if (std::fmod(n + 1, speed) >= 1.0)
         return false;
-    return queued >= 4;
+    return !late;
+}
+
+bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs)
+{
+    if (clockUs == kNoClock || pts == AV_NOPTS_VALUE)
+        return false;
+    const int64_t shownFor = durationUs > 0 ? durationUs : kDefaultFrameUs;
+    // A picture one behind is still worth showing: the Player catches up over the next ones.
+    return pts + 2 * shownFor <= clockUs;
+}
+
+int PainterSliceThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
 void VideoPipeline::Reset()
 {
+    times_.clear();
+    nextUs_ = -1;
+    intervalUs_ = 0;
     in_ = out_ = nullptr;
     graph_.reset();
     codec_.reset();
@@ -77,6 +98,8 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
     Reset();
     gpu_ = gpu;
     timeBase_ = stream.timeBase;
+    if (stream.frameRate.num > 0 && stream.frameRate.den > 0)
+        intervalUs_ = 1e6 * stream.frameRate.den / stream.frameRate.num;
 
     const AVCodec* decoder = avcodec_find_decoder(stream.parameters->codec_id);
     if (!decoder)
@@ -98,7 +121,7 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
     if (!graph_)
         return {614, 0, {}};
     graph_->thread_type = AVFILTER_THREAD_SLICE;
-    graph_->nb_threads = gpu ? 1 : 4;
+    graph_->nb_threads = gpu ? 1 : PainterSliceThreads();
 
     in_ = Create(graph_.get(), "buffer", "vin");
     if (!in_)
@@ -147,8 +170,38 @@ bool VideoPipeline::Decode(const AVPacket* packet, AVFrame* frame)
 {
     if (avcodec_send_packet(codec_.get(), packet) < 0)
         return false;
+    // Packet times are the sound time at the packet's place in the file, in decode order. The
+    // decoder hands pictures out in presentation order, each with the time of the packet it
+    // came from; giving them the packet times in file order instead keeps them rising when the
+    // stream reorders pictures (B-frames).
+    times_.push_back(packet->pts);
     av_frame_unref(frame);
-    return avcodec_receive_frame(codec_.get(), frame) >= 0;
+    if (avcodec_receive_frame(codec_.get(), frame) < 0)
+        return false;
+    frame->pts = times_.front();
+    times_.pop_front();
+    // What is left are the pictures the decoder holds back; more means packets that gave no
+    // picture (damaged ones), whose times must not shift the later pictures'.
+    while (times_.size() > size_t(std::max(codec_->has_b_frames, 0)))
+        times_.pop_front();
+    // The packet times sit on the sound packets' grid (21 ms for AAC at 48 kHz), so pictures
+    // of a steady stream would come 21 and 43 ms apart, several sometimes at one time. They go
+    // at the stream's own rate instead, pulled an eighth of the way towards the file's times
+    // (so they stay rising, between half and one and a half pictures apart); a jump of more
+    // than four pictures (a gap in the stream) is taken as it is.
+    if (intervalUs_ > 0) {
+        const double fileUs = double(frame->pts);
+        double us = fileUs;
+        if (nextUs_ >= 0) {
+            const double error = fileUs - nextUs_;
+            if (error <= 4 * intervalUs_)
+                us = nextUs_ + std::max(error, -4 * intervalUs_) / 8;
+        }
+        frame->pts = int64_t(std::llround(us));
+        nextUs_ = us + intervalUs_;
+        frame->pkt_duration = int64_t(std::llround(intervalUs_));
+    }
+    return true;
 }
 
 ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
@@ -189,4 +242,6 @@ void VideoPipeline::FlushDecoder()
 {
     if (codec_)
         avcodec_flush_buffers(codec_.get());
+    times_.clear();
+    nextUs_ = -1;
 }

@@ -1,5 +1,6 @@
 // VideoPipeline — the video path of one item: H.264 decoder and the video filter graph.
-//   painter surface (`vgpu` off): "vin" → "vscale" → "vformat" (rgb32) → "vout", 4 slice threads
+//   painter surface (`vgpu` off): "vin" → "vscale" → "vformat" (rgb32) → "vout", one slice
+//                                 thread per core, at most 4
 //   OpenGL surface (`vgpu` on):   "vin" → "vout", 1 thread, frames keep the decoder's format
 //
 // Thread: the Decoder thread only. The argument helpers and the drop rule are pure.
@@ -10,6 +11,9 @@
 
 #include <QString>
 
+#include <deque>
+
+#include "media/audio_clock.h"
 #include "media/ff_ptr.h"
 #include "store/error.h"
 
@@ -20,21 +24,37 @@ class Player;
 QString ScaleFlags(int vquality);
 // "width=…:height=…:pix_fmt=…:sar=…/…:time_base=…/…"
 QString VideoInArgs(int width, int height, int pixelFormat, AVRational sar, AVRational timeBase);
-// "w=…:h=…:force_original_aspect_ratio=decrease:flags=…"
+// "w=…:h=…:force_original_aspect_ratio=decrease:force_divisible_by=2:flags=…": the picture
+// fits the surface, keeps its aspect ratio and has an even width and height.
 QString ScaleArgs(int width, int height, int vquality);
 
-// The frame-dropping rule. n: frames decoded before this one since the open or the last seek;
-// speed: playback speed; queued: frames in the play queue; flushing: the Player drops audio
-// after a seek. The first frame and every frame while flushing are kept; otherwise a frame is
-// dropped when fmod(n + 1, speed) >= 1 or when fewer than 4 frames are queued.
-bool KeepVideoFrame(double n, double speed, int queued, bool flushing);
+// Slice threads of the painter graph: the machine's cores, at most 4.
+int PainterSliceThreads();
+
+// How long a picture stays up when its frame carries no duration (µs).
+constexpr int64_t kDefaultFrameUs = 40000;
+
+// Whether a picture is late on the playback clock: more than one picture behind, i.e. the
+// picture after its successor is due (pts + 2 × durationUs <= clockUs). Never late while there
+// is no clock (kNoClock: before the first sound after an open or a seek). All times in media
+// microseconds.
+bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs);
+
+// The frame-dropping rule, decided before a frame is scaled. n: frames decoded before this one
+// since the open or the last seek; speed: playback speed; late: VideoFrameLate; flushing: the
+// Player waits for the first picture after a seek. The first frame and every frame while
+// flushing are kept; otherwise a frame is dropped when fmod(n + 1, speed) >= 1 or when it is late.
+bool KeepVideoFrame(double n, double speed, bool late, bool flushing);
 
 class VideoPipeline {
 public:
     // width/height: the surface size (0 keeps the picture size); gpu: the `vgpu` setting.
     ErrorTriple Setup(const ContainerStream& stream, bool gpu, int width, int height, int vquality);
 
-    // Sends packet and receives one frame into frame; false when either failed.
+    // Sends packet and receives one frame into frame; false when either failed. The frame's
+    // pts is the time of the oldest packet not yet matched with a picture, evened out to the
+    // stream's frame rate (µs, rising, within half a picture per picture of that rate);
+    // pkt_duration is one frame at that rate.
     bool Decode(const AVPacket* packet, AVFrame* frame);
     // Feeds frame to the graph; the frame it delivers (if any) is stored in *out (replacing
     // what it held; null when none). 713 (detail 1) when the graph refuses the frame.
@@ -57,6 +77,9 @@ public:
 private:
     ff::Graph graph_;
     ff::Codec codec_;
+    std::deque<int64_t> times_;  // times of packets sent, not yet given to a picture
+    double intervalUs_ = 0;      // one frame at the stream's rate; 0 when unknown
+    double nextUs_ = -1;         // when the next picture falls at that rate; -1 after a flush
     AVFilterContext* in_ = nullptr;   // owned by graph_
     AVFilterContext* out_ = nullptr;  // owned by graph_
     AVRational timeBase_{1, 1000000};

@@ -1,7 +1,9 @@
 // WMain
 #include "view/player_screen.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -31,6 +33,31 @@ SurfaceSettings CurrentSurfaceSettings()
         s.quality = gSettings->vquality.load();
     }
     return s;
+}
+
+// The program starts with raster-only windows so that the OpenGL libraries are loaded only when
+// the OpenGL surface is used. Before the first one is made, windows must be allowed to compose
+// OpenGL children again, and the top-level window re-created when it exists already (its native
+// window was made without OpenGL and cannot show one).
+void AllowOpenGLChildren(QWidget* widget)
+{
+    if (!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets))
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window || window->surfaceType() != QSurface::RasterSurface)
+        return;
+    if (!window->handle()) {
+        window->setSurfaceType(QSurface::RasterGLSurface);
+        return;
+    }
+    const bool shown = top->isVisible();
+    top->hide();
+    window->destroy();
+    window->setSurfaceType(QSurface::RasterGLSurface);
+    if (shown)
+        top->show();
 }
 
 }  // namespace
@@ -111,9 +138,10 @@ void WMain::CreateSurface()
         old->hide();
         old->deleteLater();
     }
-    if (s.gpu)
+    if (s.gpu) {
+        AllowOpenGLChildren(this);
         surface_ = new MVideoG(this, s.quality);
-    else
+    } else
         surface_ = new MVideoC(this);
     surfaceGpu_ = s.gpu;
     surfaceHwd_ = s.hwd;

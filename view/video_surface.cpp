@@ -3,14 +3,29 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
+
+#include <cmath>
+
+#include "media/frame_stats.h"
 
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
 
+void MVideo::NotePainted(int width, int height)
+{
+    if (paintedSerial_ == frameSerial_)
+        return;
+    paintedSerial_ = frameSerial_;
+    framestats::Painted(width, height);
+}
+
 MVideoC::MVideoC(QWidget* parent) : QWidget(parent)
 {
+    // Every pixel is painted (picture or black), so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     lower();
 }
 
@@ -34,6 +49,7 @@ void MVideoC::SetVideoSize(int width, int height)
 void MVideoC::SetFrame(VideoFrame frame)
 {
     frame_ = std::move(frame);
+    ++frameSerial_;
     update();
 }
 
@@ -52,11 +68,31 @@ void MVideoC::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const AVFrame* f = frame_.get();
-    if (Drawable(f)) {
-        // A view on the frame's plane, not a copy; it lives only for this paint.
-        const QImage image(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_RGB32);
-        p.drawImage(target_, image, image.rect());
-    } else {
+    if (!Drawable(f)) {
         p.fillRect(target_, Qt::black);
+        return;
     }
+    // A view on the frame's plane, not a copy; it lives only for this paint.
+    QImage image(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_RGB32);
+    const qreal dpr = devicePixelRatioF();
+    const QRect at = PictureRect(target_, image.size(), dpr);
+    if (at.size() != target_.size()) {
+        image.setDevicePixelRatio(dpr);
+        p.drawImage(at.topLeft(), image);
+        for (const QRect& strip : QRegion(target_).subtracted(at))
+            p.fillRect(strip, Qt::black);
+    } else {
+        p.drawImage(target_, image, image.rect());
+    }
+    NotePainted(int(std::lround(at.width() * dpr)), int(std::lround(at.height() * dpr)));
+}
+
+QRect MVideoC::PictureRect(const QRect& target, const QSize& picture, qreal dpr)
+{
+    const int w = int(std::lround(picture.width() / dpr));
+    const int h = int(std::lround(picture.height() / dpr));
+    const int dw = target.width() - w, dh = target.height() - h;
+    if (dw < 0 || dh < 0 || dw > 2 || dh > 2 || (dw == 0 && dh == 0))
+        return target;
+    return QRect(target.x() + dw / 2, target.y() + dh / 2, w, h);
 }

@@ -29,9 +29,15 @@ public:
     int VideoHeight() const { return videoHeight_; }
 
 protected:
+    // Called by a surface each time it paints frame_, width × height pixels on screen: counts a
+    // picture painted for the first time.
+    void NotePainted(int width, int height);
+
     VideoFrame frame_;
     int videoWidth_ = 0;
     int videoHeight_ = 0;
+    quint64 frameSerial_ = 0;    // increased by every SetFrame
+    quint64 paintedSerial_ = 0;  // frameSerial_ of the last picture painted
 };
 
 class MVideoC : public QWidget, public MVideo {
@@ -45,6 +51,11 @@ public:
 
     // True when frame carries a picture this surface paints (32-bit RGB, data and size set).
     static bool Drawable(const AVFrame* frame);
+    // Where a picture of `picture` device pixels goes in target (logical pixels, ratio dpr):
+    // centred at its own size when it is at most 2 pixels smaller in each direction (the graph
+    // keeps sizes even, the layout may not), so it is copied rather than rescaled; otherwise
+    // scaled over the whole target.
+    static QRect PictureRect(const QRect& target, const QSize& picture, qreal dpr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,10 @@
 // MVideoG
 #include "view/video_surface_gl.h"
 
-#include <QOpenGLContext>
 #include <QDebug>
+#include <QOpenGLContext>
+
+#include <cmath>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -92,6 +94,7 @@ void MVideoG::SetVideoSize(int width, int height)
 void MVideoG::SetFrame(VideoFrame frame)
 {
     frame_ = std::move(frame);
+    ++frameSerial_;
     update();
 }
 
@@ -168,6 +171,7 @@ void MVideoG::paintGL()
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    NotePainted(int(std::lround(width() * devicePixelRatioF())), int(std::lround(height() * devicePixelRatioF())));
 }
 
 void MVideoG::ReleaseGL()

@@ -1,5 +1,5 @@
-// Without a sound server the Player cannot open the output: the item ends with Error(4, 1) and
-// the Decoder stays usable. Runs without PULSE_SERVER (the test points it at nothing).
+// Without a sound server the Player cannot open the output: the item ends with Error(4, 1),
+// ended by the Decoder (the Player only reports), and the Decoder stays usable. Runs without PULSE_SERVER (the test points it at nothing).
 #include "media/decoder.h"
 #include "media/player.h"
 #include "store/settings.h"
@@ -42,7 +42,10 @@ TEST(EngineNoAudio, MissingOutputDeviceEndsTheItemWithError4)
         EXPECT_TRUE(events.errors.front().text.isEmpty());
         ASSERT_TRUE(EngineWaitFor([&] { return decoder.pendingStarts() == 0; }, 10000));
         EXPECT_EQ(events.errors.size(), 1u);
-        EXPECT_TRUE(decoder.stopping());
+        // The decoder ended the item itself: the Player reported the failure without touching
+        // the Decoder's stop flag.
+        EXPECT_FALSE(decoder.stopping());
+        EXPECT_FALSE(decoder.isOpened());
         EXPECT_FALSE(decoder.player().isRunningFlag());
     }
     decoder.Stop(true);

@@ -166,9 +166,10 @@ TEST_F(EngineVideo, PaintedFramesMatchAReferenceDecodeAtTheSurfaceSize)
         ASSERT_EQ(f->format, AV_PIX_FMT_RGB32);
         ASSERT_EQ(f->width, kRefWidth);
         ASSERT_EQ(f->height, kRefHeight);
+        // Picture times follow the stream's rate, within a picture of the file's packet times.
         double best = 0;
         for (int k = 0; k < kRefFrames; ++k)
-            if (videoTs[size_t(k)] == f->pts)
+            if (std::abs(videoTs[size_t(k)] - f->pts) < 34000)
                 best = std::max(best, Psnr(f.get(), ref, k));
         EXPECT_GT(best, 40.0);
         ++compared;

@@ -357,6 +357,39 @@ TEST(MVideoC, PaintsTheStridedPlaneWithoutSkew)
     EXPECT_EQ(surface.grab().toImage().pixel(10, 10), 0xFF000000);
 }
 
+TEST(MVideoC, APictureAPixelShortOfTheSurfaceIsCopiedNotStretched)
+{
+    // The graph keeps sizes even; the layout gives 549 × 309. Stretching by a pixel would cost a
+    // rescale of every picture and shift its columns.
+    QWidget parent;
+    parent.resize(600, 400);
+    MVideoC surface(&parent);
+    surface.SetVideoSize(1280, 720);
+    surface.SetGeometry(QPoint(0, 0), QSize(549, 309));
+    parent.show();
+    VideoFrame frame = RgbFrame(548, 308, 0, 0xFF0000FF);
+    AVFrame* f = frame.get();
+    for (int y = 0; y < 308; ++y) {
+        auto* row = reinterpret_cast<quint32*>(f->data[0] + y * f->linesize[0]);
+        for (int x = 0; x < 548; ++x)
+            row[x] = (x + y) % 2 ? 0xFFFF0000 : 0xFF0000FF;
+    }
+    surface.SetFrame(frame);
+    const QImage img = surface.grab().toImage();
+    int wrong = 0;
+    for (int y = 0; y < 308; ++y)
+        for (int x = 0; x < 548; ++x)
+            wrong += img.pixel(x, y) != ((x + y) % 2 ? 0xFFFF0000u : 0xFF0000FFu);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(img.pixel(548, 100), 0xFF000000);  // the spare column and row are black
+    EXPECT_EQ(img.pixel(100, 308), 0xFF000000);
+
+    // Far from the surface size the picture is scaled over the whole surface.
+    EXPECT_EQ(MVideoC::PictureRect(QRect(0, 0, 549, 309), QSize(320, 180), 1.0), QRect(0, 0, 549, 309));
+    EXPECT_EQ(MVideoC::PictureRect(QRect(0, 0, 1000, 563), QSize(1000, 562), 1.0), QRect(0, 0, 1000, 562));
+    EXPECT_EQ(MVideoC::PictureRect(QRect(0, 0, 1000, 563), QSize(2000, 1124), 2.0), QRect(0, 0, 1000, 562));
+}
+
 TEST(MImage, ShowsOnlyPlainPictureNames)
 {
     QTemporaryDir dir;

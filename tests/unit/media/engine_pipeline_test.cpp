@@ -5,7 +5,11 @@
 #include "media/video_pipeline.h"
 #include "support/engine_fixtures.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -94,31 +98,55 @@ TEST(EngineFilterArgs, VideoArguments)
     EXPECT_EQ(ScaleFlags(2), QStringLiteral("bilinear"));
     EXPECT_EQ(ScaleFlags(1), QStringLiteral("bicubic"));
     EXPECT_EQ(ScaleFlags(7), QStringLiteral("bicubic"));
-    EXPECT_EQ(ScaleArgs(640, 640, 2), QStringLiteral("w=640:h=640:force_original_aspect_ratio=decrease:flags=bilinear"));
+    EXPECT_EQ(ScaleArgs(640, 640, 2),
+              QStringLiteral("w=640:h=640:force_original_aspect_ratio=decrease:force_divisible_by=2:flags=bilinear"));
     EXPECT_EQ(VideoInArgs(1280, 720, 0, AVRational{1, 1}, AVRational{1, 1000000}),
               QStringLiteral("width=1280:height=720:pix_fmt=0:sar=1/1:time_base=1/1000000"));
 }
 
-TEST(EngineFrameDropping, KeepsAndDropsByCountSpeedAndQueue)
+TEST(EngineFrameDropping, KeepsAndDropsBySpeedAndLateness)
 {
-    // Frames counted 1, 2, 3 … after a seek at speed 2.0 with a full queue.
+    // Frames counted 1, 2, 3 … after a seek at speed 2.0, none late.
     std::vector<bool> kept;
     for (int n = 0; n < 6; ++n)
-        kept.push_back(KeepVideoFrame(n, 2.0, 10, false));
+        kept.push_back(KeepVideoFrame(n, 2.0, false, false));
     EXPECT_EQ(kept, (std::vector<bool>{true, true, false, true, false, true}));
 
     // 1.5: one frame in three is skipped.
     int dropped = 0;
     for (int n = 1; n <= 30; ++n)
-        dropped += KeepVideoFrame(n, 1.5, 10, false) ? 0 : 1;
+        dropped += KeepVideoFrame(n, 1.5, false, false) ? 0 : 1;
     EXPECT_EQ(dropped, 10);
 
     for (int n = 1; n <= 30; ++n)
-        EXPECT_TRUE(KeepVideoFrame(n, 1.0, 4, false)) << n;
-    EXPECT_FALSE(KeepVideoFrame(5, 1.0, 3, false));  // the queue runs dry
-    EXPECT_TRUE(KeepVideoFrame(5, 1.0, 3, true));    // but flushing keeps it
-    EXPECT_TRUE(KeepVideoFrame(0, 1.0, 0, false));   // the first frame always
-    EXPECT_TRUE(KeepVideoFrame(2, 2.0, 0, true));
+        EXPECT_TRUE(KeepVideoFrame(n, 1.0, false, false)) << n;
+    EXPECT_FALSE(KeepVideoFrame(5, 1.0, true, false));  // late
+    EXPECT_TRUE(KeepVideoFrame(5, 1.0, true, true));    // but flushing keeps it
+    EXPECT_TRUE(KeepVideoFrame(0, 1.0, true, false));   // the first frame always
+}
+
+TEST(EngineFrameDropping, APictureIsLateWhenMoreThanOnePictureBehind)
+{
+    struct Case {
+        int64_t pts, duration, clock;
+        bool late;
+    };
+    const Case cases[] = {
+        {1000000, 33333, kNoClock, false},  // no sound heard yet after an open or a seek
+        {1000000, 33333, 990000, false},    // early
+        {1000000, 33333, 1020000, false},   // due now
+        {1000000, 33333, 1050000, false},   // its successor is due: one behind, still shown
+        {1000000, 33333, 1066666, true},    // the one after that is due too
+        {1000000, 0, 1079000, false},       // no duration: 40 ms assumed
+        {1000000, 0, 1080000, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VideoFrameLate(c.pts, c.duration, c.clock), c.late) << c.pts << " " << c.clock;
+}
+
+TEST(EngineFrameDropping, PainterGraphUsesACoreEachUpToFour)
+{
+    EXPECT_EQ(PainterSliceThreads(), std::min(std::max(QThread::idealThreadCount(), 1), 4));
 }
 
 // Reads packets of one stream from a packed lesson.
@@ -214,6 +242,69 @@ TEST(EngineVideoPipeline, PainterGraphFitsTheSurfaceAndFollowsSizeCommands)
     EXPECT_EQ(sizes.front(), std::make_pair(640, 360));
     EXPECT_EQ(sizes[9], std::make_pair(640, 360));
     EXPECT_EQ(sizes.back(), std::make_pair(320, 180));
+}
+
+TEST(EngineVideoPipeline, PicturesHaveEvenSizesOnOddSurfaces)
+{
+    const QString path = EngineVideoLesson();
+    ASSERT_FALSE(path.isEmpty());
+    PackedLesson lesson(path);
+    ASSERT_TRUE(lesson.ok());
+
+    // 16:9 pictures on surfaces whose fitted size would be odd; the sizes stay within the surface
+    // and keep the aspect ratio to a pixel.
+    struct Case {
+        int surfaceW, surfaceH, w, h;
+    };
+    const Case cases[] = {{549, 309, 548, 308}, {1001, 1000, 1000, 562}, {333, 333, 332, 186}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.surfaceW << "x" << c.surfaceH);
+        VideoPipeline video;
+        ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), false, c.surfaceW, c.surfaceH, 1).isError());
+        lesson.reader().Seek(0, 0);
+        ff::Packet packet(av_packet_alloc());
+        ff::Frame frame(av_frame_alloc());
+        ff::Frame out;
+        while (!out && lesson.reader().ReadPacket(packet.get()) == 0) {
+            if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get())) {
+                ASSERT_FALSE(video.Filter(frame.get(), &out).isError());
+            }
+            av_packet_unref(packet.get());
+        }
+        ASSERT_TRUE(out);
+        EXPECT_EQ(std::make_pair(out->width, out->height), std::make_pair(c.w, c.h));
+    }
+}
+
+TEST(EngineVideoPipeline, PictureTimesRiseWhenTheStreamReordersPictures)
+{
+    // B-frames: the decoder hands pictures out in another order than the packets came in, and
+    // the container's packet times are the sound time at each packet's place in the file.
+    const QString path = EngineCachedLesson(
+        QStringLiteral("bframes.vexa"), QStringLiteral("bframes.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc2=size=320x180:rate=30:duration=3"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=3"),
+         QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-bf"), QStringLiteral("3"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest")},
+        EnginePack);
+    ASSERT_FALSE(path.isEmpty());
+    PackedLesson lesson(path);
+    ASSERT_TRUE(lesson.ok());
+    VideoPipeline video;
+    ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), false, 320, 180, 1).isError());
+    ff::Packet packet(av_packet_alloc());
+    ff::Frame frame(av_frame_alloc());
+    std::vector<int64_t> times;
+    while (lesson.reader().ReadPacket(packet.get()) == 0) {
+        if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get()))
+            times.push_back(frame->pts);
+        av_packet_unref(packet.get());
+    }
+    ASSERT_GT(times.size(), 60u);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end()) << "two pictures at one time";
 }
 
 TEST(EngineVideoPipeline, GpuGraphPassesTheDecoderFormat)

@@ -1,0 +1,119 @@
+// The play queue is bounded by playing time and by bytes, whatever the frames' count: a paused
+// Player on the null sink and a producer thread that pushes until the queue makes it wait.
+// Run under scripts/with-pulse.sh (PULSE_SERVER set).
+#include "media/player.h"
+#include "support/engine_fixtures.h"
+
+#include <QAudioDeviceInfo>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+constexpr int kSamples = 1024;            // one AAC frame
+constexpr int64_t kSoundUs = 21333;       // its playing time at 48 kHz
+constexpr int64_t kPictureBytes = 1920 * 1080 * 4;
+
+AVFrame* Sound(int n)
+{
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_SAMPLE_FMT_S16;
+    f->sample_rate = 48000;
+    av_channel_layout_default(&f->ch_layout, 2);
+    f->nb_samples = kSamples;
+    av_frame_get_buffer(f, 0);
+    av_samples_set_silence(f->data, 0, kSamples, 2, AV_SAMPLE_FMT_S16);
+    f->pts = n * kSoundUs;
+    f->pkt_duration = kSoundUs;
+    return f;
+}
+
+// A full-screen 1080p picture as the painter graph delivers it.
+AVFrame* Picture(int n)
+{
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_PIX_FMT_RGB32;
+    f->width = 1920;
+    f->height = 1080;
+    av_frame_get_buffer(f, 0);
+    f->pts = n * 33333;
+    f->pkt_duration = 33333;
+    return f;
+}
+
+class EnginePlayQueue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            GTEST_SKIP() << "needs a PulseAudio null sink: run under scripts/with-pulse.sh";
+        QAudioFormat format;
+        format.setSampleRate(48000);
+        format.setChannelCount(2);
+        format.setSampleSize(16);
+        format.setSampleType(QAudioFormat::SignedInt);
+        format.setByteOrder(QAudioFormat::LittleEndian);
+        format.setCodec(QStringLiteral("audio/pcm"));
+        player_.Launch(QAudioDeviceInfo::defaultOutputDevice(), format);
+        // Nothing leaves the queue from here on: what is queued is what the producer got in.
+        player_.SetPlaying(false);
+        ASSERT_TRUE(EngineWaitFor([&] { return player_.isParked(); }, 5000));
+    }
+    void TearDown() override
+    {
+        player_.Stop();  // also releases a producer waiting for room
+        if (producer_.joinable())
+            producer_.join();
+        player_.wait();
+    }
+    void Produce(int sounds, int pictures)
+    {
+        producer_ = std::thread([this, sounds, pictures] {
+            for (int i = 0; i < sounds; ++i, ++pushed_)
+                player_.Push(Sound(i));
+            for (int i = 0; i < pictures; ++i, ++pushed_)
+                player_.Push(Picture(i));
+        });
+    }
+
+    Player player_;
+    std::thread producer_;
+    std::atomic<int> pushed_{0};
+};
+
+TEST_F(EnginePlayQueue, SoundIsQueuedForAFewHundredMillisecondsAtMost)
+{
+    Produce(150, 0);  // 3.2 s
+    ASSERT_TRUE(EngineWaitFor([&] { return player_.QueuedSoundUs() >= Player::kAheadUs; }, 10000))
+        << player_.QueuedSoundUs();
+    EXPECT_LT(player_.QueuedSoundUs(), Player::kAheadUs + kSoundUs);
+    EXPECT_LT(pushed_.load(), 150);
+    // A seek empties the queue and lets the producer go on to the bound again.
+    player_.Clear();
+    ASSERT_TRUE(EngineWaitFor([&] { return player_.QueuedSoundUs() >= Player::kAheadUs; }, 10000));
+    EXPECT_LT(player_.QueuedSoundUs(), Player::kAheadUs + kSoundUs);
+}
+
+TEST_F(EnginePlayQueue, LargePicturesAreBoundedByBytes)
+{
+    // Sound for between the two time bounds, then full-screen pictures: 20 of them would take
+    // 160 MiB.
+    const int sounds = int(Player::kAheadUs / kSoundUs) - 1;
+    ASSERT_GE(sounds * kSoundUs, Player::kMinAheadUs);
+    Produce(sounds, 20);
+    ASSERT_TRUE(EngineWaitFor([&] { return player_.QueuedBytes() >= Player::kMaxBytes; }, 10000))
+        << player_.QueuedBytes();
+    EXPECT_LT(player_.QueuedBytes(), Player::kMaxBytes + kPictureBytes + 65536);
+    EXPECT_LT(pushed_.load(), sounds + 20);
+}
+
+}  // namespace
