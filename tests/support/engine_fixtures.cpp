@@ -343,19 +343,6 @@ int EngineDownloadServer::requestCount() const
     return requests_;
 }
 
-bool EngineWaitFor(const std::function<bool()>& pred, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 bool EngineEvents::sawPlaying(int second) const
 {
     for (const auto& p : playing)
@@ -371,6 +358,7 @@ void EngineEvents::clear()
     playing.clear();
     errors.clear();
     loading.clear();
+    loadingAfter.clear();
     downloading.clear();
     paintPts.clear();
     frames.clear();

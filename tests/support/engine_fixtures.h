@@ -4,6 +4,8 @@
 // bytes back.
 #pragma once
 
+#include "support/wait.h"
+
 #include "media/container_pack.h"
 #include "media/decoder.h"
 #include "media/media_item.h"
@@ -135,9 +137,6 @@ private:
     int requests_ = 0;
 };
 
-// Runs the event loop until pred() holds or timeoutMs passed; returns pred().
-bool EngineWaitFor(const std::function<bool()>& pred, int timeoutMs);
-
 // Records a Decoder's signals on the interface thread (queued connections).
 class EngineEvents : public QObject {
 public:
@@ -154,7 +153,10 @@ public:
                 [this](quint32, int second, bool afterSeek) { playing.emplace_back(second, afterSeek); });
         connect(&decoder, &Decoder::Error, this,
                 [this](quint32, int code, int detail, QString text) { errors.push_back({code, detail, text}); });
-        connect(&decoder, &Decoder::Loading, this, [this](quint32, double f, QString) { loading.push_back(f); });
+        connect(&decoder, &Decoder::Loading, this, [this](quint32, double f, QString) {
+            loading.push_back(f);
+            loadingAfter.push_back(lastPlaying());
+        });
         connect(&decoder, &Decoder::Downloading, this, [this](quint32, int t) { downloading.push_back(t); });
         connect(&decoder, &Decoder::Paint, this, [this](quint32, VideoFrame frame) {
             paintPts.push_back(frame ? frame->pts : -1);
@@ -169,6 +171,7 @@ public:
     std::vector<std::pair<int, bool>> playing;
     std::vector<ErrorTriple> errors;
     std::vector<double> loading;
+    std::vector<int> loadingAfter;      // the last Playing second when each Loading came
     std::vector<int> downloading;
     std::vector<int64_t> paintPts;
     std::vector<VideoFrame> frames;  // kept only while keepFrames

@@ -2,26 +2,16 @@
 // one temporary database per test process.
 #pragma once
 
+#include "support/wait.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 
 #include "exam/exam_clock.h"
 #include "library/content.h"
 
 namespace examtest {
-
-// Processes events until `done` holds or `ms` pass; returns `done()`.
-template <typename Pred>
-bool WaitUntil(Pred done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 // A settable "now" in seconds since the epoch.
 class FakeClock : public ExamClock {

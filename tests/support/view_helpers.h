@@ -1,29 +1,16 @@
-// Helpers for widget tests of the player view: synthetic mouse input and waiting on a condition
-// with a deadline (the event loop keeps running while waiting). Interface thread only.
+// Helpers for widget tests of the player view: synthetic mouse input, and (through wait.h) waiting
+// on a condition with a deadline. Interface thread only.
 #pragma once
 
+#include "support/wait.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
 
 namespace viewtest {
-
-// Runs the event loop until pred() holds or timeoutMs passes; returns pred()'s last value.
-inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // deleteLater is only honoured by an outer loop otherwise.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 inline void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
                   Qt::MouseButtons held = Qt::LeftButton)

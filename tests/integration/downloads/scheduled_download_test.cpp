@@ -25,6 +25,7 @@
 #include "downloads/scheduled_downloader.h"
 #include "support/downloads_server.h"
 #include "support/temp_store.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -44,17 +45,6 @@ std::string Payload(int size, int seed)
         c = char(x >> 24);
     }
     return bytes;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class ScheduledDownload : public ::testing::Test {
@@ -155,7 +145,7 @@ TEST_F(ScheduledDownload, RedirectMovesTheHostAndBadRequestRestartsTheFile)
     Queue(mid, int(payload.size()));
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
     EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
     EXPECT_EQ(TableRows(), 0);
 
@@ -189,7 +179,7 @@ TEST_F(ScheduledDownload, BrokenTransferResumesFromTheLocalLength)
     Queue(mid, int(payload.size()));
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
     EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
     // The HTTP client reports a connection cut short either as an error (the job retries: the
     // https attempt cannot reach this plain server, the next plain one can) or as a clean end
@@ -213,7 +203,7 @@ TEST_F(ScheduledDownload, NotFoundFailsTheRowWithoutTooltipAndTheQueueGoesOn)
     Queue(present, int(payload.size()));
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().size() == 1 && !list.Worker()->Busy(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().size() == 1 && !list.Worker()->Busy(); }, 20000));
     WDownload* failed = Row(missing);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->result, 404);
@@ -233,7 +223,7 @@ TEST_F(ScheduledDownload, NotFoundFailsTheRowWithoutTooltipAndTheQueueGoesOn)
     server_.serve(UrlPath(missing), late);
     list.findChild<QPushButton*>("resetErrors")->click();
     EXPECT_FALSE(list.findChild<QPushButton*>("resetErrors")->isVisibleTo(&list));
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
     EXPECT_EQ(FileBytes(missing), QByteArray::fromStdString(late));
 }
 
@@ -246,9 +236,9 @@ TEST_F(ScheduledDownload, SwitchingTheWindowOffKeepsThePartialFileAndTheRow)
     Queue(mid, int(payload.size()));
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }));
+    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }, 20000));
     list.SetWindow(-1, 0);
-    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy(); }));
+    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy(); }, 20000));
     QCoreApplication::processEvents();  // the end report
 
     EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload.substr(0, 30000)));
@@ -269,7 +259,7 @@ TEST_F(ScheduledDownload, PlayingTheFileBeingFetchedWaitsForTheWorkerThenResumes
     Queue(mid, int(payload.size()));
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }));
+    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }, 20000));
     ASSERT_TRUE(list.Worker()->Busy());
     list.SetPaused(true, mid);
     // Returned only once the worker let go of the file.
@@ -278,7 +268,7 @@ TEST_F(ScheduledDownload, PlayingTheFileBeingFetchedWaitsForTheWorkerThenResumes
 
     // Playback stopped: the row continues from its local length.
     list.SetPaused(false, QByteArray());
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
     EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
     EXPECT_EQ(server_.log().back().bytes(), 30000);
 }
@@ -292,10 +282,10 @@ TEST_F(ScheduledDownload, PlayingAnotherFileStopsTheWorkerAndKeepsTheRowWaiting)
     Queue(mid, int(payload.size()));
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }));
+    ASSERT_TRUE(WaitFor([&] { return FileSize(mid) >= 30000; }, 20000));
     list.SetPaused(true, Id(9));
     EXPECT_FALSE(list.Worker()->Running());  // asked to stop at once, without waiting for it
-    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy() && list.Rows()[0]->result != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy() && list.Rows()[0]->result != 0; }, 20000));
     EXPECT_EQ(list.Rows()[0]->result, -1);
     EXPECT_EQ(FileSize(mid), 30000);
     // While paused the waiting row does not start again.
@@ -314,9 +304,9 @@ TEST_F(ScheduledDownload, DeletingTheCurrentRowStopsItAndTheNextRowStarts)
     Queue(second, int(b.size()));
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return FileSize(first) >= 30000; }));
+    ASSERT_TRUE(WaitFor([&] { return FileSize(first) >= 30000; }, 20000));
     Row(first)->findChild<QPushButton*>("delete")->click();
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
     EXPECT_EQ(FileBytes(second), QByteArray::fromStdString(b));
     EXPECT_EQ(FileSize(first), 30000);  // a deleted row's file stays on disk
     EXPECT_EQ(TableRows(), 0);
@@ -332,7 +322,7 @@ TEST_F(ScheduledDownload, CompleteFileLeavesTheListWithoutARequest)
     Queue(mid, 5000);
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
     EXPECT_TRUE(server_.log().empty());
     EXPECT_EQ(TableRows(), 0);
 }
@@ -352,7 +342,7 @@ TEST_F(ScheduledDownload, MissingCourseFolderIsMadeForTheFile)
     Queue(mid, int(payload.size()));
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
     QFile f(later + "/" + QString::fromLatin1(mid.toHex()) + ".vexa");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray::fromStdString(payload));
@@ -383,7 +373,7 @@ TEST_F(ScheduledDownload, FileThatCannotBePositionedFailsWithoutARequest)
     Queue(mid, 4000);
 
     SDownloads& list = Open();
-    ASSERT_TRUE(WaitFor([&] { return list.Rows()[0]->result != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows()[0]->result != 0; }, 20000));
     EXPECT_EQ(list.Rows()[0]->result, 2);
     EXPECT_TRUE(server_.log().empty());
     EXPECT_EQ(TableRows(), 1);
@@ -420,12 +410,12 @@ TEST_F(ScheduledDownload, FailedWritesRetryUntilStoppedThenFailTheRow)
     SDownloads& list = Open();
     // A failed write is retried like a broken transfer: https first, then http again from the
     // length that did reach the disk.
-    ASSERT_TRUE(WaitFor([&] { return server_.log().size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server_.log().size() >= 2; }, 20000));
     EXPECT_TRUE(list.Worker()->Busy());
     EXPECT_EQ(server_.log()[1].param("r"), 2);
     EXPECT_EQ(server_.log()[1].bytes(), 10000);
     list.SetWindow(-1, 0);
-    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy() && list.Rows()[0]->result != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return !list.Worker()->Busy() && list.Rows()[0]->result != 0; }, 20000));
     WDownload* row = list.Rows()[0];
     EXPECT_EQ(row->result, 3);
     ASSERT_NE(row->error, nullptr);

@@ -18,6 +18,7 @@
 #include "downloads/scheduled_downloader.h"
 #include "support/serve_process.h"
 #include "support/temp_store.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -25,17 +26,6 @@ const QByteArray kLid = QByteArray::fromHex("0a0b0c0d0e0f101112131415");
 const QByteArray kCid = QByteArray::fromHex("1f1e1d1c1b1a191817161514");
 const QByteArray kMid = QByteArray::fromHex("c0ffee00112233445566778a");
 const char kToken[] = "fedcba9876543210fedcba9876543210";
-
-bool WaitFor(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The group and course rows a queued file belongs to.
 void AddCourse(const QString& folder)
@@ -89,7 +79,7 @@ TEST(ServeDownload, BrokenTransferRetriesOverTlsThenRedirectAndRestart)
     OpenWindow(list, serve.domain());
     list.Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
     ASSERT_EQ(list.Rows().size(), 1);
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 30000));
 
     QFile local(course.path() + "/" + QString::fromLatin1(kMid.toHex()) + ".vexa");
     ASSERT_TRUE(local.open(QIODevice::ReadOnly));
@@ -173,7 +163,7 @@ TEST(ServeDownload, ServersThatKeepFailingFailTheRowAfterBoundedRequests)
         SCOPED_TRACE(c.status);
         QueuedFile q;
         ASSERT_NO_FATAL_FAILURE(q.Start(50000, QStringLiteral(R"([{"kind": "download", "status": %1}])").arg(c.status)));
-        ASSERT_TRUE(WaitFor([&] { return q.list->Rows()[0]->result > 0; }));
+        ASSERT_TRUE(WaitFor([&] { return q.list->Rows()[0]->result > 0; }, 30000));
         EXPECT_EQ(q.list->Rows()[0]->result, c.status);
         EXPECT_FALSE(q.list->Worker()->Busy());
         q.list->StartNext();
@@ -205,7 +195,7 @@ TEST(ServeDownload, CleanShortRepliesStartTheRowAgainAtOnce)
         SCOPED_TRACE(c.name);
         QueuedFile q;
         ASSERT_NO_FATAL_FAILURE(q.Start(600000, c.faults));
-        ASSERT_TRUE(WaitFor([&] { return q.list->Rows().isEmpty(); }));
+        ASSERT_TRUE(WaitFor([&] { return q.list->Rows().isEmpty(); }, 30000));
         EXPECT_TRUE(q.Local() == q.bytes) << "stored file differs from the source";
         ASSERT_TRUE(q.serve.WaitForRequests(int(c.requests.size()), 5000));
         const QList<QJsonObject> log = q.serve.Requests();
@@ -247,7 +237,7 @@ TEST(ServeDownload, BytesPastTheEndAreNeverStored)
     SDownloads list;
     OpenWindow(list, serve.domain());
     list.Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
-    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 30000));
     QFile local(course.path() + "/" + QString::fromLatin1(kMid.toHex()) + ".vexa");
     ASSERT_TRUE(local.open(QIODevice::ReadOnly));
     EXPECT_EQ(local.size(), bytes.size());

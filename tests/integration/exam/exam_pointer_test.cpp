@@ -19,6 +19,7 @@
 #include "exam/load_button.h"
 #include "exam/question.h"
 #include "support/exam_fixtures.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -92,12 +93,12 @@ TEST(ExamPointer, RadiosChooseLabelsDoNotAndStartWorks)
     ContentEntry e = examtest::MakeExam(2);
     exam::WriteWaitReference(e.id, 0);
     screen.Show(e);
-    ASSERT_TRUE(examtest::WaitUntil([&] { return screen.windowHandle() && screen.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(WaitFor([&] { return screen.windowHandle() && screen.windowHandle()->isExposed(); }));
 
     BLoad* start = screen.widget()->findChild<BLoad*>(QStringLiteral("start"));
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(ClickOnScreen(start));
-    ASSERT_TRUE(examtest::WaitUntil([&] { return screen.Active(); }));
+    ASSERT_TRUE(WaitFor([&] { return screen.Active(); }));
     QCoreApplication::processEvents();
 
     WQuestion* first = screen.Questions()[0];
@@ -106,12 +107,12 @@ TEST(ExamPointer, RadiosChooseLabelsDoNotAndStartWorks)
     ASSERT_NE(answerLabel, nullptr);
     ASSERT_TRUE(ClickOnScreen(answerLabel));
     ASSERT_TRUE(ClickOnScreen(second->Group()->button(2)));
-    ASSERT_TRUE(examtest::WaitUntil([&] { return second->Chosen() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return second->Chosen() == 2; }));
     // The label click came first and was handled by now: it chose nothing.
     EXPECT_EQ(first->Chosen(), -1);
 
     ASSERT_TRUE(ClickOnScreen(first->Group()->button(0)));
-    ASSERT_TRUE(examtest::WaitUntil([&] { return first->Chosen() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return first->Chosen() == 0; }));
 }
 
 }  // namespace

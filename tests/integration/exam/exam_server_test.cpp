@@ -29,6 +29,7 @@
 #include "exam/question.h"
 #include "server/upload.h"
 #include "support/exam_fixtures.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(ExamServer, WaitHeaderStartsCountdownAndIsStored)
     screen.Show(e);
     screen.StartClicked();
     EXPECT_TRUE(Start()->Busy());
-    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(WaitFor([&] { return Answered(); }));
 
     ASSERT_EQ(server.Bodies().size(), 1u);
     EXPECT_EQ(server.Bodies()[0], QByteArray::fromHex("3201") + group + e.id);
@@ -172,14 +173,14 @@ TEST_F(ExamServer, NoHeaderBeginsTheAttempt)
     server.Answer("");
     screen.Show(Exam());
     screen.StartClicked();
-    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(WaitFor([&] { return Answered(); }));
     EXPECT_TRUE(screen.Active());
     EXPECT_TRUE(Line(0)->isHidden());
 
     // A failed online attempt is reported: the queue's header, then the payload.
     screen.Questions()[1]->Group()->button(3)->click();
     screen.EndClicked();
-    ASSERT_TRUE(examtest::WaitUntil([&] { return server.Bodies().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server.Bodies().size() == 2; }));
     const QByteArray body = server.Bodies()[1];
     const QByteArray payload = screen.Exam().id + QByteArray(1, '\0') + screen.Exam().questions[1].id
         + QByteArray(1, '\3');
@@ -213,7 +214,7 @@ TEST_F(ExamServer, OnlyFirstPassesAndOnlineFailuresAreReported)
     screen.Questions()[1]->Group()->button(0)->click();
     screen.EndClicked();
     ASSERT_TRUE(screen.Exam().passed);
-    ASSERT_TRUE(examtest::WaitUntil([&] { return delivered > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return delivered > 0; }));
     EXPECT_EQ(delivered, before + 1);
     ASSERT_EQ(server.Bodies().size(), 1u);
     const QByteArray payload = other.id + QByteArray(1, '\2') + other.questions[0].id + QByteArray(1, '\0')
@@ -237,7 +238,7 @@ TEST_F(ExamServer, UnreadableHeaderCountsAsZero)
     server.Answer("soon");
     screen.Show(Exam());
     screen.StartClicked();
-    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(WaitFor([&] { return Answered(); }));
     EXPECT_TRUE(screen.Active());
 }
 
@@ -247,7 +248,7 @@ TEST_F(ExamServer, HttpErrorIsAFailureWhateverTheHeaderSays)
     const ContentEntry e = Exam();
     screen.Show(e);
     screen.StartClicked();
-    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(WaitFor([&] { return Answered(); }));
     EXPECT_FALSE(screen.Active());
     EXPECT_FALSE(Line(0)->isHidden());
     EXPECT_FALSE(Start()->isHidden());
@@ -268,7 +269,7 @@ TEST_F(ExamServer, TransportErrorShowsTheConnectionLineAndAllowsRetry)
     const ContentEntry e = Exam(5);
     screen.Show(e);
     screen.StartClicked();
-    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(WaitFor([&] { return Answered(); }));
     EXPECT_FALSE(screen.Active());
     EXPECT_FALSE(Line(0)->isHidden());
     EXPECT_FALSE(Start()->isHidden());
@@ -279,7 +280,7 @@ TEST_F(ExamServer, TransportErrorShowsTheConnectionLineAndAllowsRetry)
     server.Answer("0");
     screen.StartClicked();
     EXPECT_TRUE(Line(0)->isHidden());
-    ASSERT_TRUE(examtest::WaitUntil([&] { return Answered(); }));
+    ASSERT_TRUE(WaitFor([&] { return Answered(); }));
     EXPECT_TRUE(screen.Active());
 }
 

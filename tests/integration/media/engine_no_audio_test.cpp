@@ -5,6 +5,7 @@
 #include "store/settings.h"
 #include "support/engine_fixtures.h"
 #include "support/temp_store.h"
+#include "support/wait.h"
 
 #include <QTemporaryDir>
 
@@ -36,11 +37,11 @@ TEST(EngineNoAudio, MissingOutputDeviceEndsTheItemWithError4)
         SCOPED_TRACE(round);
         events.clear();
         decoder.Start(item);
-        ASSERT_TRUE(EngineWaitFor([&] { return !events.errors.empty(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return !events.errors.empty(); }, 10000));
         EXPECT_EQ(events.errors.front().code, 4);
         EXPECT_EQ(events.errors.front().value, 1);
         EXPECT_TRUE(events.errors.front().text.isEmpty());
-        ASSERT_TRUE(EngineWaitFor([&] { return decoder.pendingStarts() == 0; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return decoder.pendingStarts() == 0; }, 10000));
         EXPECT_EQ(events.errors.size(), 1u);
         // The decoder ended the item itself: the Player reported the failure without touching
         // the Decoder's stop flag.

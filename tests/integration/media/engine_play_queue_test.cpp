@@ -3,6 +3,7 @@
 // Run under scripts/with-pulse.sh (PULSE_SERVER set).
 #include "media/player.h"
 #include "support/engine_fixtures.h"
+#include "support/wait.h"
 
 #include <QAudioDeviceInfo>
 
@@ -66,7 +67,7 @@ protected:
         player_.Launch(QAudioDeviceInfo::defaultOutputDevice(), format);
         // Nothing leaves the queue from here on: what is queued is what the producer got in.
         player_.SetPlaying(false);
-        ASSERT_TRUE(EngineWaitFor([&] { return player_.isParked(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return player_.isParked(); }, 5000));
     }
     void TearDown() override
     {
@@ -93,13 +94,13 @@ protected:
 TEST_F(EnginePlayQueue, SoundIsQueuedForAFewHundredMillisecondsAtMost)
 {
     Produce(150, 0);  // 3.2 s
-    ASSERT_TRUE(EngineWaitFor([&] { return player_.QueuedSoundUs() >= Player::kAheadUs; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return player_.QueuedSoundUs() >= Player::kAheadUs; }, 10000))
         << player_.QueuedSoundUs();
     EXPECT_LT(player_.QueuedSoundUs(), Player::kAheadUs + kSoundUs);
     EXPECT_LT(pushed_.load(), 150);
     // A seek empties the queue and lets the producer go on to the bound again.
     player_.Clear();
-    ASSERT_TRUE(EngineWaitFor([&] { return player_.QueuedSoundUs() >= Player::kAheadUs; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return player_.QueuedSoundUs() >= Player::kAheadUs; }, 10000));
     EXPECT_LT(player_.QueuedSoundUs(), Player::kAheadUs + kSoundUs);
 }
 
@@ -110,7 +111,7 @@ TEST_F(EnginePlayQueue, LargePicturesAreBoundedByBytes)
     const int sounds = int(Player::kAheadUs / kSoundUs) - 1;
     ASSERT_GE(sounds * kSoundUs, Player::kMinAheadUs);
     Produce(sounds, 20);
-    ASSERT_TRUE(EngineWaitFor([&] { return player_.QueuedBytes() >= Player::kMaxBytes; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return player_.QueuedBytes() >= Player::kMaxBytes; }, 10000))
         << player_.QueuedBytes();
     EXPECT_LT(player_.QueuedBytes(), Player::kMaxBytes + kPictureBytes + 65536);
     EXPECT_LT(pushed_.load(), sounds + 20);

@@ -8,6 +8,7 @@
 #include "store/settings.h"
 #include "support/engine_fixtures.h"
 #include "support/temp_store.h"
+#include "support/wait.h"
 
 #include <QAudioDeviceInfo>
 #include <QElapsedTimer>
@@ -54,11 +55,11 @@ protected:
     }
     bool WaitPlaying(int second, int timeoutMs)
     {
-        return EngineWaitFor([&] { return events_->sawPlaying(second); }, timeoutMs);
+        return WaitFor([&] { return events_->sawPlaying(second); }, timeoutMs);
     }
     bool WaitIdle(int timeoutMs)
     {
-        return EngineWaitFor([&] { return decoder_->pendingStarts() == 0; }, timeoutMs);
+        return WaitFor([&] { return decoder_->pendingStarts() == 0; }, timeoutMs);
     }
     void StopItem()
     {
@@ -125,7 +126,7 @@ TEST_F(EnginePlaybackRealtime, MonoOutputHasOneChannel)
     MonitorRecorder recorder;
     ASSERT_TRUE(recorder.Start(wav));
     decoder_->Start(Install(tone));
-    ASSERT_TRUE(EngineWaitFor([&] { return events_->started == 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return events_->started == 1; }, 10000));
     EXPECT_EQ(decoder_->player().format().channelCount(), 1);
     ASSERT_TRUE(WaitPlaying(-2, 20000));
     EXPECT_TRUE(recorder.WaitForTrailingSilence(0.3, 5000));
@@ -147,14 +148,14 @@ TEST_F(EnginePlayback, EndOfMediaReportsPausesRewindsAndPlaysAgain)
     EXPECT_TRUE(events_->sawPlaying(3));
     // Paused, and rewound: the first report after the end is second 0 flagged as after a seek.
     EXPECT_FALSE(decoder_->player().isPlaying());
-    ASSERT_TRUE(EngineWaitFor([&] { return events_->playing.back().first == 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return events_->playing.back().first == 0; }, 5000));
     EXPECT_EQ(events_->playing.back(), std::make_pair(0, true));
     const size_t before = events_->playing.size();
     EXPECT_TRUE(decoder_->SetPlaying(1));
     auto ends = [&] {
         return std::count(events_->playing.begin(), events_->playing.end(), std::make_pair(-2, false));
     };
-    ASSERT_TRUE(EngineWaitFor([&] { return ends() == 2; }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return ends() == 2; }, 20000))
         << "reports after resuming: " << testing::PrintToString(events_->playing);
     std::vector<int> after;
     for (size_t i = before; i < events_->playing.size(); ++i) {
@@ -211,7 +212,7 @@ TEST_F(EnginePlayback, SavedPositionIsResumedOnlyWhenFarFromTheEnd)
         gSettings->pcont = c.pcont;
         ASSERT_TRUE(WriteMeta(item.id, c.saved));
         decoder_->Start(item);
-        ASSERT_TRUE(EngineWaitFor([&] { return events_->playing.size() >= 2; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return events_->playing.size() >= 2; }, 10000));
         EXPECT_EQ(events_->playing[0], std::make_pair(-1, false));
         EXPECT_EQ(events_->playing[1], c.first);
         StopItem();
@@ -269,7 +270,7 @@ TEST_F(EnginePlayback, RepeatedStartAndStopStaysHealthy)
         SCOPED_TRACE(i);
         events_->clear();
         decoder_->Start(items[i % 2]);
-        ASSERT_TRUE(EngineWaitFor([&] { return events_->started == 1; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return events_->started == 1; }, 10000));
         StopItem();
         ASSERT_TRUE(events_->errors.empty());
     }

@@ -7,6 +7,7 @@
 #include "store/settings.h"
 #include "support/engine_fixtures.h"
 #include "support/temp_store.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,9 +123,9 @@ protected:
     void StopItem()
     {
         decoder_->Stop(false);
-        ASSERT_TRUE(EngineWaitFor([&] { return decoder_->pendingStarts() == 0; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return decoder_->pendingStarts() == 0; }, 10000));
     }
-    bool WaitStarted() { return EngineWaitFor([&] { return events_->started > 0; }, 10000); }
+    bool WaitStarted() { return WaitFor([&] { return events_->started > 0; }, 10000); }
 
     TempStore store_;
     QTemporaryDir folder_;
@@ -155,7 +156,7 @@ TEST_F(EngineVideo, PaintedFramesMatchAReferenceDecodeAtTheSurfaceSize)
     EXPECT_EQ(events_->startedWidth, 1280);
     EXPECT_EQ(events_->startedHeight, 720);
     const int64_t limit = videoTs[kRefFrames - 1];
-    ASSERT_TRUE(EngineWaitFor([&] { return !events_->paintPts.empty() && events_->paintPts.back() >= limit; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !events_->paintPts.empty() && events_->paintPts.back() >= limit; }, 10000));
     StopItem();
 
     int compared = 0;
@@ -189,10 +190,10 @@ TEST_F(EngineVideo, SurfaceSizeChangesReachThePainterGraphOnly)
         events_->keepFrames = true;
         decoder_->Start(EngineInstall(lesson_, folder_.path(), EngineId(2)));
         ASSERT_TRUE(WaitStarted());
-        ASSERT_TRUE(EngineWaitFor([&] { return !events_->frames.empty(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return !events_->frames.empty(); }, 10000));
         decoder_->SetSize(320, 320);
         const size_t mark = events_->frames.size();
-        ASSERT_TRUE(EngineWaitFor([&] { return events_->frames.size() > mark + 45; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return events_->frames.size() > mark + 45; }, 10000));
         StopItem();
         const AVFrame* first = events_->frames.front().get();
         const AVFrame* last = events_->frames.back().get();
@@ -223,11 +224,11 @@ TEST_F(EngineVideo, SeeksLandWhereTheContainerRulePoints)
         decoder_->Start(item);
         ASSERT_TRUE(WaitStarted());
         decoder_->SetPlaying(0);
-        ASSERT_TRUE(EngineWaitFor([&] { return decoder_->isOpened(); }, 5000));
-        ASSERT_TRUE(EngineWaitFor([&] { return decoder_->downloadedSecond() == 12; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return decoder_->isOpened(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return decoder_->downloadedSecond() == 12; }, 5000));
         decoder_->Seek(c.second, c.mode);
         // Paused: the one picture shown after the seek is the landing point.
-        ASSERT_TRUE(EngineWaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             for (int64_t pts : events_->paintPts)
                 if (pts >= 1500000)
                     return true;
@@ -243,7 +244,7 @@ TEST_F(EngineVideo, SeeksLandWhereTheContainerRulePoints)
                 break;
             }
         EXPECT_EQ(landed, expected);
-        ASSERT_TRUE(EngineWaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             for (const auto& p : events_->playing)
                 if (p.second)
                     return true;
@@ -284,7 +285,7 @@ TEST_F(EngineVideo, CorruptPacketsAreSkippedAndPlaybackReachesTheEnd)
     decoder_->SetCourse(folder_.path(), QString());
     decoder_->SetRate(4.0);
     decoder_->Start(EngineInstall(bad, folder_.path(), EngineId(4)));
-    ASSERT_TRUE(EngineWaitFor([&] { return events_->sawPlaying(-2); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return events_->sawPlaying(-2); }, 20000));
     EXPECT_TRUE(events_->errors.empty());
     EXPECT_TRUE(events_->sawPlaying(11));
     EXPECT_GT(events_->paintPts.size(), 10u);
@@ -326,7 +327,7 @@ TEST_F(EngineStreaming, SeekBeyondTheDownloadedSecondIsRefused)
     Serve(0.4);
     decoder_->Start(item_);
     ASSERT_TRUE(WaitStarted());
-    ASSERT_TRUE(EngineWaitFor([&] { return decoder_->downloadedSecond() >= 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return decoder_->downloadedSecond() >= 2; }, 10000));
     const int d = decoder_->downloadedSecond();
     ASSERT_LT(d, 10);
     EXPECT_FALSE(events_->downloading.empty());
@@ -334,7 +335,7 @@ TEST_F(EngineStreaming, SeekBeyondTheDownloadedSecondIsRefused)
     decoder_->Seek(d + 2, 0);
     EXPECT_FALSE(decoder_->seekPending());
     decoder_->Seek(d, 1);
-    ASSERT_TRUE(EngineWaitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
         for (const auto& p : events_->playing)
             if (p.second)
                 return true;
@@ -343,7 +344,7 @@ TEST_F(EngineStreaming, SeekBeyondTheDownloadedSecondIsRefused)
 
     // The rest arrives: the whole file becomes playable.
     server_->setLimit(content_.size());
-    ASSERT_TRUE(EngineWaitFor([&] { return !events_->downloading.empty() && events_->downloading.back() == 12; },
+    ASSERT_TRUE(WaitFor([&] { return !events_->downloading.empty() && events_->downloading.back() == 12; },
                               20000));
     EXPECT_EQ(decoder_->downloadedSecond(), 12);
     EXPECT_TRUE(std::is_sorted(events_->downloading.begin(), events_->downloading.end()));
@@ -358,11 +359,10 @@ TEST_F(EngineStreaming, StopWhileWaitingForBytesEndsSilently)
     ASSERT_TRUE(WaitStarted());
     // Playback begins, then runs into the missing bytes and waits for a refill: a Loading
     // report after the first played second, while nothing more arrives.
-    ASSERT_TRUE(EngineWaitFor([&] { return events_->lastPlaying() >= 1; }, 20000));
-    events_->loading.clear();
-    ASSERT_TRUE(EngineWaitFor([&] {
-        for (double f : events_->loading)
-            if (f < 1.0)
+    ASSERT_TRUE(WaitFor([&] { return events_->lastPlaying() >= 1; }, 20000));
+    ASSERT_TRUE(WaitFor([&] {
+        for (size_t i = 0; i < events_->loading.size(); ++i)
+            if (events_->loading[i] < 1.0 && events_->loadingAfter[i] >= 1)
                 return true;
         return false;
     }, 20000));
@@ -386,7 +386,7 @@ TEST_F(EngineStreaming, StopBeforeAQueuedStartRunsEndsItToo)
 {
     Serve(0.0);   // the first item waits for its first bytes as long as the test needs
     decoder_->Start(item_);
-    ASSERT_TRUE(EngineWaitFor([&] { return !events_->loading.empty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !events_->loading.empty(); }, 10000));
     const QString tone = EngineToneLesson();
     ASSERT_FALSE(tone.isEmpty());
     const quint32 second = decoder_->Start(EngineInstall(tone, folder_.path(), EngineId(5)));   // on disk

@@ -3,6 +3,7 @@
 // must stay a valid prefix of the file and nothing past its size may be written.
 #include "media/downloader.h"
 #include "support/serve_process.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -57,18 +58,6 @@ private:
     Answer answer_;
     int connections_ = 0;
 };
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 class StreamBadServer : public ::testing::Test {
 protected:
@@ -152,9 +141,14 @@ TEST_F(StreamBadServer, ResetInsideAChunkKeepsAValidPrefixAndResumes)
     ASSERT_TRUE(WaitFor([this] { return !downloader_->busy(); }, 20000));
     EXPECT_EQ(downloader_->error(), 0);
     EXPECT_TRUE(Local() == source_);
-    ASSERT_EQ(offsets.size(), 2u);
+    // The reset may drop bytes the client had not read yet, and Qt may quietly send the request
+    // again before the downloader sees the failure: a request may repeat offset 0, but none may
+    // ask past what the server sent before the reset.
+    ASSERT_GE(offsets.size(), 2u);
+    ASSERT_LE(offsets.size(), 3u);
     EXPECT_EQ(offsets[0], 0);
-    EXPECT_LE(offsets[1], 20000) << "resumes from what was stored, never beyond what was sent";
+    for (qint64 at : offsets)
+        EXPECT_LE(at, 20000) << "resumes from what was stored, never beyond what was sent";
 }
 
 TEST_F(StreamBadServer, CleanCloseShortOfContentLengthIsRetriedFromTheStoredLength)

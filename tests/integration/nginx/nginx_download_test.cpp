@@ -25,6 +25,7 @@
 #include "support/media_fixtures.h"
 #include "support/nginx_process.h"
 #include "support/view_helpers.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::vector<Report> RunJob(SDownloader* worker, const QString& urlTemplate, cons
     worker->Post(1, urlTemplate, file, size);
     if (whileRunning)
         whileRunning();
-    const bool ended = viewtest::WaitFor([&] {
+    const bool ended = WaitFor([&] {
         std::lock_guard<std::mutex> hold(lock);
         return !reports.empty() && reports.back().last;
     }, 60000);
@@ -305,7 +306,7 @@ TEST_P(NginxAlternation, CutTransferResumesFromStoredLength)
     qint64 cutAt = 0;
     std::vector<Report> reports =
         RunJob(&worker, Template(kBlob), path, blob_.size(), [&] {
-            ASSERT_TRUE(viewtest::WaitFor([&] { return QFileInfo(path).size() > 100000; }, 30000));
+            ASSERT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 100000; }, 30000));
             ASSERT_TRUE(nginx_.Restart()) << nginx_.error().toStdString();
             cutAt = QFileInfo(path).size();
         });

@@ -13,6 +13,7 @@
 #include "store/settings.h"
 #include "support/http_test_server.h"
 #include "support/temp_store.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ int StoredReports()
     QSqlQuery q(QSqlDatabase::database());
     q.exec("SELECT COUNT(*) FROM uploads");
     return q.next() ? q.value(0).toInt() : -1;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 struct Fixture {
@@ -89,7 +81,7 @@ TEST(UploadQueue, FailuresKeepRowsUntilTheNextStart)
         f.server.setStatus(status);
         const size_t before = f.server.requestCount();
         f.queue.Upload(kReportExam, kMid + QByteArray(1, 3), false);
-        ASSERT_TRUE(WaitFor([&] { return f.server.requestCount() > before; })) << status;
+        ASSERT_TRUE(WaitFor([&] { return f.server.requestCount() > before; }, 5000)) << status;
     }
     // Let the replies finish; nothing may be deleted and nothing retried.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
@@ -99,7 +91,7 @@ TEST(UploadQueue, FailuresKeepRowsUntilTheNextStart)
     f.server.setStatus(200);
     QSignalSpy delivered(&f.queue, &UploadQueue::Delivered);
     f.queue.ResendStored();
-    ASSERT_TRUE(WaitFor([&] { return delivered.count() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return delivered.count() == 3; }, 5000));
     EXPECT_EQ(StoredReports(), 0);
 }
 
@@ -125,7 +117,7 @@ TEST(UploadQueue, StoreOnlyWaitsForTheNextStartAndServerDownKeepsEverything)
     UploadQueue next(&client, QString::fromStdString(server.url("/")));
     QSignalSpy delivered(&next, &UploadQueue::Delivered);
     next.ResendStored();
-    ASSERT_TRUE(WaitFor([&] { return delivered.count() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return delivered.count() == 2; }, 5000));
     EXPECT_EQ(StoredReports(), 0);
     EXPECT_EQ(server.requestCount(), 2u);
 }
@@ -136,7 +128,7 @@ TEST(UploadQueue, FailedInsertStillSendsOnce)
     ASSERT_TRUE(f.store.ok());
     QSqlQuery(QSqlDatabase::database()).exec("DROP TABLE uploads");
     f.queue.Upload(kReportViewing, kMid + QByteArray::fromHex("00000008"), false);
-    ASSERT_TRUE(WaitFor([&] { return f.server.requestCount() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return f.server.requestCount() == 1; }, 5000));
 }
 
 TEST(UploadQueue, ExamWaitAnswers)
@@ -147,7 +139,7 @@ TEST(UploadQueue, ExamWaitAnswers)
     auto ask = [&] {
         error = wait = -1;
         f.queue.AskExamWait(kMid, [&](int e, int w) { error = e; wait = w; });
-        return WaitFor([&] { return error != -1; });
+        return WaitFor([&] { return error != -1; }, 5000);
     };
     f.server.setHeader("x-wait", "3600");
     ASSERT_TRUE(ask());
@@ -160,7 +152,7 @@ TEST(UploadQueue, ExamWaitAnswers)
     UploadQueue other(&f.client, QString::fromStdString(plain.url("/")));
     error = -1;
     other.AskExamWait(kMid, [&](int e, int w) { error = e; wait = w; });
-    ASSERT_TRUE(WaitFor([&] { return error != -1; }));
+    ASSERT_TRUE(WaitFor([&] { return error != -1; }, 5000));
     EXPECT_EQ(error, 0);
     EXPECT_EQ(wait, 0);
 }

@@ -4,6 +4,7 @@
 // SIGTERM, also while it is still starting.
 #include "support/serve_process.h"
 #include "support/view_helpers.h"
+#include "support/wait.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -158,7 +159,7 @@ public:
                                   "echo $!; wait $!; echo \"status $?\"",
                                   "sh", LUMBO_COURSE_TOOL, dir_.filePath("serve.out")} +
                           serveArgs);
-        EXPECT_TRUE(viewtest::WaitFor([this] { return Output().contains('\n'); }, 10000));
+        EXPECT_TRUE(WaitFor([this] { return Output().contains('\n'); }, 10000));
         pid_ = Output().section('\n', 0, 0).toInt();
     }
     ~ServeInScript()
@@ -177,7 +178,7 @@ public:
     // The exit status the script saw; -1 when serve is still running after timeoutMs.
     int Status(int timeoutMs)
     {
-        if (!viewtest::WaitFor([this] { return Output().contains("status "); }, timeoutMs))
+        if (!WaitFor([this] { return Output().contains("status "); }, timeoutMs))
             return -1;
         return Output().section("status ", 1).trimmed().toInt();
     }
@@ -201,7 +202,7 @@ TEST(CourseToolServe, BackgroundJobOfAScriptStopsOnSigintAndSigterm)
         {
             // Serving: the signal ends the wait and serve exits normally.
             ServeInScript run({"--port", "0"});
-            ASSERT_TRUE(viewtest::WaitFor([&] { return run.Listening(); }, 20000));
+            ASSERT_TRUE(WaitFor([&] { return run.Listening(); }, 20000));
             ::kill(run.pid(), sig);
             EXPECT_EQ(run.Status(10000), 0);
         }
@@ -215,7 +216,7 @@ TEST(CourseToolServe, BackgroundJobOfAScriptStopsOnSigintAndSigterm)
             ServeInScript run({"--port", "0", "--faults", QString::fromLocal8Bit(fifo)});
             // A non-blocking open for writing succeeds once serve is opening it for reading.
             int writer = -1;
-            ASSERT_TRUE(viewtest::WaitFor([&] {
+            ASSERT_TRUE(WaitFor([&] {
                 writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 return writer >= 0;
             }, 20000));
@@ -225,7 +226,7 @@ TEST(CourseToolServe, BackgroundJobOfAScriptStopsOnSigintAndSigterm)
                 // Let a serve that lost the signal go on, to show what it does next.
                 EXPECT_EQ(::write(writer, "[]", 2), 2);
                 ::close(writer);
-                EXPECT_FALSE(viewtest::WaitFor([&] { return run.Listening(); }, 10000))
+                EXPECT_FALSE(WaitFor([&] { return run.Listening(); }, 10000))
                     << "serve lost the signal and went on serving";
             } else {
                 ::close(writer);

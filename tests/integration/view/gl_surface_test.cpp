@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "support/view_helpers.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ struct GlFixture : ::testing::Test {
         window.resize(200, 200);
         surface = new MVideoG(&window, 1);
         window.show();
-        ASSERT_TRUE(viewtest::WaitFor([&] { return window.isVisible(); }));
+        ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
     }
     QImage Shot(int w, int h, VideoFrame frame)
     {

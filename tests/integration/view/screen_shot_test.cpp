@@ -17,6 +17,7 @@
 #include "view/video_surface_gl.h"
 
 #include "support/view_helpers.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(PlayerScreenShot, FrameBarsAndErrorOverlay)
     screen.resize(960, 600);
     screen.Build();
     screen.show();
-    ASSERT_TRUE(viewtest::WaitFor([&] { return screen.isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return screen.isVisible(); }));
     screen.Prepare(QString(), QString());
     ASSERT_NE(dynamic_cast<MVideoG*>(screen.Surface()), nullptr);
 
@@ -87,7 +88,7 @@ TEST(PlayerScreenShot, FrameBarsAndErrorOverlay)
     screen.Foot()->SetPosition(260);
     screen.ShowFrame(Gradient(1280, 720));
     EXPECT_FALSE(screen.Load()->isVisible());
-    ASSERT_TRUE(viewtest::WaitFor([&] { return static_cast<MVideoG*>(screen.Surface())->Ready(); }));
+    ASSERT_TRUE(WaitFor([&] { return static_cast<MVideoG*>(screen.Surface())->Ready(); }));
 
     const QImage playing = screen.grab().toImage();
     playing.save(QDir::tempPath() + "/lumbo-view-playing.png");

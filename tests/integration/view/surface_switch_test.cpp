@@ -14,6 +14,7 @@
 #include "store/settings.h"
 #include "support/temp_store.h"
 #include "support/view_helpers.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(SurfaceSwitch, OpenGLComesOnlyWithTheOpenGLSurfaceAndBothWaysWork)
     screen.resize(640, 400);
     screen.Build();
     screen.show();
-    ASSERT_TRUE(viewtest::WaitFor([&] { return screen.windowHandle() && screen.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(WaitFor([&] { return screen.windowHandle() && screen.windowHandle()->isExposed(); }));
     MediaItem item;
     item.id = QByteArray(12, '\x03');
     item.name = QStringLiteral("Lesson");
@@ -93,7 +94,7 @@ TEST(SurfaceSwitch, OpenGLComesOnlyWithTheOpenGLSurfaceAndBothWaysWork)
     screen.ShowLoading(1.0, QString());  // as the lesson opens: the idle screen goes
     screen.ShowItem(item, 1280, 720);
     screen.ShowFrame(Rgb(640, 360, 0xFF2040C0));
-    ASSERT_TRUE(viewtest::WaitFor([&] { return OnScreen(screen).blue() > 150; })) << OnScreen(screen).name().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return OnScreen(screen).blue() > 150; })) << OnScreen(screen).name().toStdString();
     EXPECT_FALSE(OpenGLDriverLoaded()) << "the painter surface needs no OpenGL";
 
     gSettings->vgpu = true;
@@ -102,7 +103,7 @@ TEST(SurfaceSwitch, OpenGLComesOnlyWithTheOpenGLSurfaceAndBothWaysWork)
     ASSERT_NE(gl, nullptr);
     screen.ShowItem(item, 1280, 720);
     screen.ShowFrame(Yuv(1280, 720, 180, 128, 128));
-    ASSERT_TRUE(viewtest::WaitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
         const QColor c = OnScreen(screen);
         return gl->Ready() && c.red() > 170 && c.green() > 170 && c.blue() > 170;
     }, 10000)) << "the OpenGL surface does not reach the screen: " << OnScreen(screen).name().toStdString();
@@ -113,7 +114,7 @@ TEST(SurfaceSwitch, OpenGLComesOnlyWithTheOpenGLSurfaceAndBothWaysWork)
     ASSERT_NE(dynamic_cast<MVideoC*>(screen.Surface()), nullptr);
     screen.ShowItem(item, 1280, 720);
     screen.ShowFrame(Rgb(640, 360, 0xFFC04020));
-    EXPECT_TRUE(viewtest::WaitFor([&] { return OnScreen(screen).red() > 150; })) << OnScreen(screen).name().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return OnScreen(screen).red() > 150; })) << OnScreen(screen).name().toStdString();
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include "view/player_screen.h"
 #include "view/time_label.h"
 #include "view/title_bar.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
     WSide* side = win.Sidebar();
     WMain* screen = win.Screen();
-    auto settle = [] { viewtest::WaitFor([] { return false; }, 150); };
+    auto settle = [] { WaitFor([] { return false; }, 150); };
     settle();
 
     // --- the empty library, and a course added from it ----------------------------------------
@@ -172,9 +173,9 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     Save(progress->grab().toImage(), language, "00-adding-course");
     EXPECT_TRUE(uicheck::TextFaults(progress).isEmpty()) << Lines(uicheck::TextFaults(progress)).toStdString();
     // Once stored, the main window opens it.
-    ASSERT_TRUE(viewtest::WaitFor([&] { return win.CourseActive() && side->Outline()->isVisible(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return win.CourseActive() && side->Outline()->isVisible(); }, 60000));
     win.CloseCourse();
-    ASSERT_TRUE(viewtest::WaitFor([&] { return side->Courses()->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return side->Courses()->isVisible(); }));
     // The second course the way the command-line tool puts it in.
     ImportOptions o;
     o.packageDir = packages.filePath("photo");
@@ -205,7 +206,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     // --- outline and a lesson playing with its bars ------------------------------------------
     WCourse* photo = list->Cards()[0]->name == "Photography Basics" ? list->Cards()[0] : list->Cards()[1];
     win.Course(photo->lid, photo->cid);
-    ASSERT_TRUE(viewtest::WaitFor([&] { return side->Outline()->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return side->Outline()->isVisible(); }));
     settle();
     shot = win.grab().toImage();
     Save(shot, language, "02-outline");
@@ -220,7 +221,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     LTime* time = screen->Foot()->TimeLabel();
     // Seconds played, from the control bar's "position/duration".
     auto second = [time] { return time->text().section(QLatin1Char('/'), 0, 0).remove(QLatin1Char(':')).toInt(); };
-    ASSERT_TRUE(viewtest::WaitFor([&] { return win.Playing() && second() >= 2; }, 20000)) << time->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return win.Playing() && second() >= 2; }, 20000)) << time->text().toStdString();
     win.Play(0);
     screen->ShowControls(true);
     settle();
@@ -284,7 +285,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     // --- a dialog: the speed warning ----------------------------------------------------------
     win.Rate(10);
     WDialog* dialog = nullptr;
-    ASSERT_TRUE(viewtest::WaitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible())
                 dialog = d;
@@ -313,7 +314,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     win.Open(quiz);
     auto* exam = qobject_cast<MExam*>(screen->ExamOverlay());
     ASSERT_NE(exam, nullptr);
-    ASSERT_TRUE(viewtest::WaitFor([&] { return exam->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return exam->isVisible(); }));
     exam->StartClicked();
     ASSERT_TRUE(exam->Active());
     settle();
@@ -331,7 +332,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
 
     // --- settings, from the course list's button -------------------------------------------------
     win.CloseCourse();
-    ASSERT_TRUE(viewtest::WaitFor([&] { return list->isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return list->isVisible(); }));
     list->SettingsButton()->click();
     settle();
     shot = win.grab().toImage();

@@ -33,6 +33,7 @@
 #include "support/library_fixtures.h"
 #include "support/temp_store.h"
 #include "support/view_helpers.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -137,13 +138,13 @@ TEST_F(CourseAdd, CopiesWhileTheInterfaceRunsThenListsAndReportsTheCourse)
     });
     EXPECT_FALSE(side->AddCourse(pkg)) << "one package at a time";
 
-    ASSERT_TRUE(viewtest::WaitFor([&] { return added.count() == 1; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return added.count() == 1; }, 60000));
     EXPECT_EQ(highest, full);
     EXPECT_GT(changes, 0);
     EXPECT_EQ(added[0][0].toByteArray(), IdFromText(kLid));
     EXPECT_EQ(added[0][1].toByteArray(), IdFromText(kCid));
     EXPECT_FALSE(side->Adder()->Busy());
-    EXPECT_TRUE(viewtest::WaitFor([&] { return side->Adder()->ProgressDialog() == nullptr; }));
+    EXPECT_TRUE(WaitFor([&] { return side->Adder()->ProgressDialog() == nullptr; }));
     // Listed before it is opened, the empty notice gone.
     EXPECT_FALSE(side->EmptyNotice()->isVisible());
     ASSERT_EQ(side->Courses()->Cards().size(), 1);
@@ -164,7 +165,7 @@ TEST_F(CourseAdd, CancelStopsTheCopyAndStoresNothing)
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), "Cancel");
     buttons[0]->click();
-    ASSERT_TRUE(viewtest::WaitFor([&] { return !side->Adder()->Busy(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return !side->Adder()->Busy(); }, 60000));
     EXPECT_EQ(added.count(), 0);
     EXPECT_EQ(failed.count(), 0) << "a cancel needs no message";
     EXPECT_EQ(Courses(), 0);
@@ -184,7 +185,7 @@ TEST_F(CourseAdd, ADroppedPackageFolderIsAddedOnlyWhileNoCourseIsOpen)
     EXPECT_TRUE(accepted);
     Drop(QEvent::Drop, pkg, &accepted);
     EXPECT_TRUE(accepted);
-    ASSERT_TRUE(viewtest::WaitFor([&] { return added.count() == 1; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return added.count() == 1; }, 60000));
     EXPECT_EQ(Courses(), 1);
 
     // With a course open, the window takes no drop.
@@ -221,7 +222,7 @@ TEST_F(CourseAdd, RefusedPackagesSayWhyAndChangeNothing)
     MakePackage(pkg, 5, 1);
     QSignalSpy added(side.get(), &WSide::CourseAdded);
     ASSERT_TRUE(side->AddCourse(pkg));
-    ASSERT_TRUE(viewtest::WaitFor([&] { return added.count() == 1; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return added.count() == 1; }, 60000));
     MakePackage(pkg, 2, 1);
     ASSERT_TRUE(side->AddCourse(pkg));
     ASSERT_EQ(failed.count(), 3);
@@ -250,7 +251,7 @@ TEST_F(CourseAdd, TheNoticeAndTheMenusOpenTheFolderChooser)
     });
     button->click();
     EXPECT_EQ(title, "Choose the Course Package Folder");
-    ASSERT_TRUE(viewtest::WaitFor([&] { return added.count() == 1; }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return added.count() == 1; }, 60000));
 
     // The card's menu and the list's own menu reach the same chooser; cancelling it adds nothing.
     ASSERT_EQ(side->Courses()->Cards().size(), 1);

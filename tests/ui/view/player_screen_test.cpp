@@ -199,7 +199,7 @@ TEST(WMainFullScreen, BlankCursorWhileTheBarsAreHidden)
     WMain screen;
     screen.Build();
     screen.showFullScreen();
-    ASSERT_TRUE(viewtest::WaitFor([&] { return screen.isFullScreen(); }));
+    ASSERT_TRUE(WaitFor([&] { return screen.isFullScreen(); }));
     screen.ShowItem(VideoItem(), 1280, 720);
     for (int i = 0; i < 3; ++i)
         screen.ShowControls(false);
@@ -277,7 +277,7 @@ TEST_F(ScreenFixture, ChangedSettingsReplaceTheSurface)
     screen.Prepare(QString(), QString());
     EXPECT_NE(screen.SurfaceWidget(), old.data());
     EXPECT_TRUE(held.expired()) << "the old surface's frame must be released";
-    EXPECT_TRUE(viewtest::WaitFor([&] { return old.isNull(); }));
+    EXPECT_TRUE(WaitFor([&] { return old.isNull(); }));
     EXPECT_NE(dynamic_cast<MVideoC*>(screen.Surface()), nullptr);
 
     gSettings->vgpu = true;
@@ -433,3 +433,4 @@ TEST_F(ScreenFixture, LinksOpenTheHelpAndPublisherPages)
 }
 
 #include "player_screen_test.moc"
+#include "support/wait.h"

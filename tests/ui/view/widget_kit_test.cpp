@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include "support/view_helpers.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST(WAction, IsALabelThatTriggersFromTheMenu)
     int triggered = 0;
     QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
     menu.popup(QPoint(10, 10));
-    ASSERT_TRUE(viewtest::WaitFor([&] { return menu.isVisible(); }));
+    ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
     QLabel* label = menu.findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "Remove Course");
@@ -125,5 +126,5 @@ TEST(WAction, IsALabelThatTriggersFromTheMenu)
     const QPoint inMenu = label->geometry().center();
     viewtest::Mouse(&menu, QEvent::MouseMove, inMenu, Qt::NoButton, Qt::NoButton);
     viewtest::Click(label, label->rect().center());
-    EXPECT_TRUE(viewtest::WaitFor([&] { return triggered == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return triggered == 1; }));
 }

@@ -38,6 +38,7 @@
 #include "view/overlays.h"
 #include "view/player_screen.h"
 #include "view/volume_control.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST_F(WinFixture, DeletingAFileBeingFetchedStopsItsScheduledDownloadFirst)
         ASSERT_EQ(downloads->Rows().size(), 1);
 
         const QString file = course.filePath(QString::fromLatin1(mid.toHex()) + ".vexa");
-        ASSERT_TRUE(viewtest::WaitFor([&] { return QFileInfo(file).size() >= 60000; }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo(file).size() >= 60000; }, 20000));
         ASSERT_TRUE(downloads->Worker()->Busy());
         if (wholeCourse) {
             win->Sidebar()->ShowCourses();
@@ -290,7 +291,7 @@ TEST_F(WinFixture, DeletingAFileBeingFetchedStopsItsScheduledDownloadFirst)
         EXPECT_FALSE(downloads->Worker()->Busy()) << "the job let go of the file before it went";
         EXPECT_FALSE(QFile::exists(file));
 
-        ASSERT_TRUE(viewtest::WaitFor([&] { return downloads->Rows().isEmpty(); }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return downloads->Rows().isEmpty(); }, 30000));
         QFile local(file);
         ASSERT_TRUE(local.open(QIODevice::ReadOnly)) << "the row completed with nothing on disk";
         EXPECT_TRUE(local.readAll() == bytes);

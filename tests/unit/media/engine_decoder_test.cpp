@@ -5,6 +5,7 @@
 #include "store/settings.h"
 #include "support/engine_fixtures.h"
 #include "support/temp_store.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +51,7 @@ protected:
     {
         events_->clear();
         decoder_->Start(item);
-        EXPECT_TRUE(EngineWaitFor([&] { return decoder_->pendingStarts() == 0 && !events_->errors.empty(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return decoder_->pendingStarts() == 0 && !events_->errors.empty(); }, 10000));
         // The run has returned: everything it emitted is already posted.
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(events_->started, 0);
@@ -130,11 +131,11 @@ TEST_F(EngineDecoderFailures, StopWhileWaitingForTheFirstBytesIsSilent)
     item.normal.size = 100000;
     item.normal.serverMask = 1;
     decoder_->Start(item);
-    ASSERT_TRUE(EngineWaitFor([&] { return events_->loading.size() >= 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return events_->loading.size() >= 2; }, 10000));
     EXPECT_EQ(events_->loading.front(), 0.0);
     EXPECT_EQ(events_->playing.front(), std::make_pair(-1, false));
     decoder_->Stop(false);
-    ASSERT_TRUE(EngineWaitFor([&] { return decoder_->pendingStarts() == 0; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return decoder_->pendingStarts() == 0; }, 10000));
     EXPECT_TRUE(events_->errors.empty());
     EXPECT_EQ(events_->started, 0);
 }
