@@ -12,7 +12,6 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "app/dialog.h"
 #include "app/win.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
@@ -27,6 +26,7 @@
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/dialog.h"
 #include "view/player_screen.h"
 
 MediaItem Win::ItemOf(const ContentEntry& entry)

@@ -15,8 +15,6 @@
 
 #include <cmath>
 
-#include "app/dialog.h"
-#include "app/theme.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
 #include "exam/exam_screen.h"
@@ -28,15 +26,17 @@
 #include "platform/media_keys.h"
 #include "platform/power.h"
 #include "platform/window_system.h"
-#include "server/error_overlay.h"
 #include "server/help_links.h"
 #include "server/update_check.h"
 #include "server/upload.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/dialog.h"
+#include "view/error_overlay.h"
 #include "view/help_site.h"
 #include "view/player_screen.h"
+#include "view/theme.h"
 #include "view/title_bar.h"
 #include "view/volume_control.h"
 

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "server/error_overlay.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/error_overlay.h"
 #include "view/icon_button.h"
 #include "view/overlays.h"
 #include "view/title_bar.h"

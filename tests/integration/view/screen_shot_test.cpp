@@ -8,10 +8,10 @@
 #include <QImage>
 #include <QTranslator>
 
-#include "server/error_overlay.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/error_overlay.h"
 #include "view/overlays.h"
 #include "view/title_bar.h"
 #include "view/video_surface_gl.h"

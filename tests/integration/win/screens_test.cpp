@@ -21,9 +21,7 @@
 
 #include <memory>
 
-#include "app/dialog.h"
 #include "app/startup.h"
-#include "app/theme.h"
 #include "app/win.h"
 #include "exam/exam_screen.h"
 #include "exam/question.h"
@@ -33,16 +31,18 @@
 #include "library/course_list.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
-#include "server/error_overlay.h"
 #include "store/settings.h"
 #include "support/app_modal.h"
 #include "support/media_fixtures.h"
 #include "support/temp_store.h"
 #include "support/ui_checks.h"
 #include "support/view_helpers.h"
-#include "view/icon_button.h"
 #include "view/control_bar.h"
+#include "view/dialog.h"
+#include "view/error_overlay.h"
+#include "view/icon_button.h"
 #include "view/player_screen.h"
+#include "view/theme.h"
 #include "view/time_label.h"
 #include "view/title_bar.h"
 

@@ -22,7 +22,6 @@
 
 #include <memory>
 
-#include "app/dialog.h"
 #include "app/startup.h"
 #include "library/content.h"
 #include "library/course_add.h"
@@ -33,6 +32,7 @@
 #include "support/library_fixtures.h"
 #include "support/temp_store.h"
 #include "support/view_helpers.h"
+#include "view/dialog.h"
 
 namespace {
 
