@@ -81,8 +81,9 @@ TEST(PlayerScreenShot, FrameBarsAndErrorOverlay)
     item.id = QByteArray(12, '\x02');
     item.name = "Lesson 3: Gradients";
     item.duration = 754;
+    item.chapters = {{0, "Warm-up"}, {200, "Main part"}, {500, "Wrap-up"}};
     screen.ShowLoading(0.4, QString());
-    screen.ShowItem(item, 1280, 720, {{0, "Warm-up"}, {200, "Main part"}, {500, "Wrap-up"}});
+    screen.ShowItem(item, 1280, 720);
     screen.Foot()->SetLoaded(600);
     screen.Foot()->SetPosition(260);
     screen.ShowFrame(Gradient(1280, 720));
