@@ -55,7 +55,7 @@ Downloader::~Downloader()
     Abort();
     WaitIdle(5000);
     if (thread_.isRunning()) {
-        QMetaObject::invokeMethod(this, "DestroyManager", Qt::BlockingQueuedConnection);
+        PostCallAndWait(this, [this] { DestroyManager(); });
         thread_.quit();
         thread_.wait();
     }
