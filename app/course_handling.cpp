@@ -1,18 +1,8 @@
 // Course and entry handling of the main window controller: opening a course, opening and
-// stopping entries, positions and watched intervals, course pictures, closing the course.
+// stopping entries, positions and watched intervals, closing the course.
 #include <QApplication>
-#include <QDateTime>
 #include <QFile>
-#include <QJsonDocument>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QVariant>
 
-#include "app/dialog.h"
 #include "app/win.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
@@ -24,26 +14,14 @@
 #include "library/text_viewer.h"
 #include "media/decoder.h"
 #include "platform/media_keys.h"
+#include "server/picture_fetch.h"
 #include "server/upload.h"
+#include "store/course_store.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/dialog.h"
 #include "view/player_screen.h"
-
-MediaItem Win::ItemOf(const ContentEntry& entry)
-{
-    MediaItem item;
-    item.id = entry.id;
-    item.normal.size = entry.size[0];
-    item.normal.serverMask = entry.cdn[0];
-    item.low.size = entry.size[1];
-    item.low.serverMask = entry.cdn[1];
-    item.audio = entry.audio;
-    item.duration = entry.duration;
-    item.name = entry.name;
-    item.image = entry.img;
-    return item;
-}
 
 void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
 {
@@ -58,15 +36,12 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
     lid = groupId;
     cid = courseId;
     uploads->SetCourse(lid, cid);
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT * FROM courses INNER JOIN groups ON courses.lid = groups.lid "
-                             "WHERE courses.lid = ? AND courses.cid = ?"));
-    q.bindValue(0, lid);
-    q.bindValue(1, cid);
-    q.exec();
-    if (DbError(q.lastError(), this))
+    CourseRecord course;
+    QSqlError error;
+    const bool found = ReadCourse(lid, cid, &course, &error);
+    if (DbError(error, this))
         return;   // stays busy: the reset offered by the report is the way out
-    if (!q.next()) {
+    if (!found) {
         // The course or its group vanished (deleted elsewhere): end the opening and show the
         // course list as it is now.
         courseActive = false;
@@ -76,23 +51,17 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
         sidebar->ShowCourses();
         return;
     }
-    const QSqlRecord rec = q.record();
-    // Both tables have "lid" and "info"; the course's columns come first in the joined row.
-    const QString path = q.value(rec.indexOf(QStringLiteral("path"))).toString();
-    const QByteArray infoText = q.value(rec.indexOf(QStringLiteral("info"))).toByteArray();
-    const QByteArray dataText = q.value(rec.indexOf(QStringLiteral("data"))).toByteArray();
-    const QByteArray userText = q.value(rec.indexOf(QStringLiteral("user"))).toByteArray();
-    const QString token = q.value(rec.indexOf(QStringLiteral("token"))).toString();
+    const QString& path = course.path;
 
     courseFolder.setPath(path);
     courseFolder.mkpath(QStringLiteral("data"));
-    const QJsonObject info = ParseObject(infoText);
-    const QJsonArray content = ParseArray(dataText);
-    const QJsonObject user = ParseObject(userText);
+    const QJsonObject info = ParseObject(course.info);
+    const QJsonArray content = ParseArray(course.data);
+    const QJsonObject user = ParseObject(course.user);
 
     ++courseSerial;
     decoder->SetCourse(path, QStringLiteral(".") + downloadDomain + QLatin1Char('/')
-                                 + QString::fromLatin1(lid.toHex()) + QLatin1Char('/') + token + QLatin1Char('/')
+                                 + QString::fromLatin1(lid.toHex()) + QLatin1Char('/') + course.token + QLatin1Char('/')
                                  + QString::fromLatin1(cid.toHex()) + QLatin1Char('/'));
     QCoreApplication::processEvents();
 
@@ -109,18 +78,15 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
     const QString image = ReadString(info.value(QStringLiteral("img")));
     screen->Prepare(image, DataFolderOf(path));
     const quint32 serial = courseSerial;
-    Image(image, [this, serial] {
+    const QString pictureFolder = DataFolderOf(courseFolder.path());
+    // Picture names come from course documents: only a plain file name may become a path.
+    pictures->Fetch(pictureFolder, IsPlainFileName(image) ? image : QString(), [this, serial] {
         if (courseActive && serial == courseSerial)
             screen->CoverArrived();
     });
-    Images(content);
+    pictures->FetchAll(pictureFolder, PictureNames(content));
 
-    QSqlQuery last(QSqlDatabase::database());
-    last.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
-    last.bindValue(0, QDateTime::currentMSecsSinceEpoch());
-    last.bindValue(1, lid);
-    last.bindValue(2, cid);
-    last.exec();
+    MarkCourseOpened(lid, cid);
 }
 
 void Win::Open(WContent* entry)
@@ -150,7 +116,7 @@ void Win::Open(WContent* entry)
         downloads->SetPaused(true, entry->entry.id);
         currentMedia = entry;
         itemDownloaded = -1;
-        itemGeneration = decoder->Start(ItemOf(entry->entry));
+        itemGeneration = decoder->Start(MediaItemOf(entry->entry));
         break;
     }
     UpdateMediaStatus();
@@ -244,52 +210,6 @@ void Win::RemoveFiles(WContent* entry)
     downloads->ReleaseFiles(lid, cid, entry->entry.id);
     for (bool low : {false, true})
         QFile::remove(MediaFilePath(courseFolder.path(), entry->entry.id, low));
-}
-
-void Win::Image(const QString& name, std::function<void()> action)
-{
-    // Picture names come from course documents: only a plain file name may become a path.
-    if (name.isEmpty() || !IsPlainFileName(name)) {
-        if (action)
-            action();
-        return;
-    }
-    const QString file = DataFolderOf(courseFolder.path()) + QLatin1Char('/') + name;
-    if (QFile::exists(file)) {
-        if (action)
-            action();
-        return;
-    }
-    QString address = appUrl;
-    address.replace(QLatin1Char('?'), QStringLiteral("img/") + QString::fromUtf8(QUrl::toPercentEncoding(name)) + QLatin1Char('?'));
-    QNetworkReply* reply = client.get(QNetworkRequest(QUrl(address)));
-    connect(reply, &QNetworkReply::finished, this, [reply, file, action = std::move(action)] {
-        if (ReplySucceeded(reply)) {
-            // Written whole or not at all, so a cut transfer never leaves half a picture that
-            // would stop the next opening from fetching it again.
-            QSaveFile out(file);
-            if (out.open(QIODevice::WriteOnly)) {
-                out.write(reply->readAll());
-                out.commit();
-            }
-        }
-        if (action)
-            action();
-    });
-}
-
-void Win::Images(const QJsonArray& content)
-{
-    for (const QJsonValue& value : content) {
-        const QJsonObject element = value.toObject();
-        if (element.contains(QStringLiteral("items")))
-            Images(element.value(QStringLiteral("items")).toArray());
-        if (element.contains(QStringLiteral("img")))
-            Image(ReadString(element.value(QStringLiteral("img"))), {});
-        if (element.contains(QStringLiteral("imgs")))
-            for (const QJsonValue& img : element.value(QStringLiteral("imgs")).toArray())
-                Image(ReadString(img), {});
-    }
 }
 
 void Win::ExamPassed(const QByteArray& examId)

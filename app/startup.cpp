@@ -1,11 +1,11 @@
 // Start-up steps — see startup.h.
 #include "app/startup.h"
 
-#include "app/dialog.h"
-#include "app/theme.h"
 #include "build_config.h"
 #include "store/database.h"
 #include "store/settings.h"
+#include "view/dialog.h"
+#include "view/theme.h"
 
 
 #include <QApplication>

@@ -2,21 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QAbstractSpinBox>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTimerEvent>
-#include <QWheelEvent>
 
 #include <cmath>
 
-#include "app/dialog.h"
-#include "app/theme.h"
+#include "app/win_input.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
 #include "exam/exam_screen.h"
@@ -28,15 +22,18 @@
 #include "platform/media_keys.h"
 #include "platform/power.h"
 #include "platform/window_system.h"
-#include "server/error_overlay.h"
 #include "server/help_links.h"
+#include "server/picture_fetch.h"
 #include "server/update_check.h"
 #include "server/upload.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/dialog.h"
+#include "view/error_overlay.h"
 #include "view/help_site.h"
 #include "view/player_screen.h"
+#include "view/theme.h"
 #include "view/title_bar.h"
 #include "view/volume_control.h"
 
@@ -48,24 +45,6 @@ QSize DevicePixels(const QSize& size)
 {
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     return QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio)));
-}
-
-// A widget the user types into: it keeps its keys.
-bool TypesText(QObject* o)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(o))
-        return !line->isReadOnly();
-    if (auto* text = qobject_cast<QTextEdit*>(o))
-        return !text->isReadOnly();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(o))
-        return !plain->isReadOnly();
-    return qobject_cast<QAbstractSpinBox*>(o) != nullptr;
-}
-
-// w is o or lies inside it.
-bool Within(const QWidget* w, const QWidget* o)
-{
-    return o && w && (w == o || o->isAncestorOf(w));
 }
 
 }  // namespace
@@ -132,17 +111,15 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     const QSize surface = DevicePixels(screen->size());
     decoder->SetSize(surface.width(), surface.height());
 
-    screen->installEventFilter(this);
-    screen->setAttribute(Qt::WA_Hover);
-    // Key presses of any widget in the window (a clicked outline keeps the focus) reach the map.
-    qApp->installEventFilter(this);
-
+    input = new WinInput(this, screen);
+    WireInput();
     WireControls();
     WireSidebar();
 
-    // Server exchanges: the shared client, stored reports, the update check.
+    // Server exchanges: the shared client, stored reports, course pictures, the update check.
     ConfigureClient(&client);
     uploads = new UploadQueue(&client, appUrl, this);
+    pictures = new PictureFetch(&client, appUrl, this);
     ResendStored();
     StartUpdateCheck(&client, appUrl, [this](int code) {
         screen->ShowError(code, 0, QString());
@@ -176,7 +153,8 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
 
 Win::~Win()
 {
-    qApp->removeEventFilter(this);
+    delete input;
+    input = nullptr;
     // The decoder's thread must be gone before its signals' receivers are.
     if (decoder)
         decoder->Stop(true);
@@ -189,6 +167,7 @@ void Win::SetAppUrl(const QString& url)
     delete uploads;
     uploads = new UploadQueue(&client, appUrl, this);
     uploads->SetCourse(lid, cid);
+    pictures->SetAppUrl(appUrl);
 }
 
 // decoder → player screen, control bar and this controller; a signal about another item than
@@ -221,11 +200,7 @@ void Win::ItemStarted(quint32 generation, const MediaItem& item, int width, int 
 {
     if (generation != itemGeneration)
         return;
-    QList<ChapterMark> chapters;
-    if (currentMedia && currentMedia->entry.id == item.id)
-        for (const Chapter& c : currentMedia->entry.chapters)
-            chapters.append({c.start, c.name});
-    screen->ShowItem(item, width, height, chapters);
+    screen->ShowItem(item, width, height);
     // Showing the item resets the seek bar; what was downloaded so far still is.
     if (itemDownloaded >= 0)
         screen->Foot()->SetLoaded(itemDownloaded);
@@ -240,6 +215,17 @@ void Win::ItemFailed(quint32 generation, int code, int detail, const QString& te
     StopItem(false, false);
     ShowSidebar();
     screen->ShowError(code, detail, text);
+}
+
+// input filter (keys, wheel, pointer) → playback and the decoder's picture size
+void Win::WireInput()
+{
+    connect(input, &WinInput::PlayPauseRequested, this, [this] { Play(-1); });
+    connect(input, &WinInput::SeekRequested, this, &Win::SeekBy);
+    connect(input, &WinInput::ScreenResized, this, [this](const QSize& size) {
+        const QSize pixels = DevicePixels(size);
+        decoder->SetSize(pixels.width(), pixels.height());
+    });
 }
 
 // title bar, control bar and error overlay → playback and window operations
@@ -429,82 +415,9 @@ void Win::TogglePin()
     screen->Head()->SetPinned(pinned);
 }
 
-void Win::ToggleFullScreen()
-{
-    if (isFullScreen())
-        showNormal();
-    else
-        showFullScreen();
-}
-
-void Win::StepSlider(int delta, bool rate)
-{
-    QSlider* slider = rate ? static_cast<QSlider*>(screen->Foot()->Rate()->Slider())
-                           : static_cast<QSlider*>(screen->Foot()->Gain()->Slider());
-    slider->setValue(qBound(slider->minimum(), slider->value() + delta, slider->maximum()));
-}
-
 void Win::SeekBy(int seconds)
 {
     decoder->Seek(lastSecond + seconds, seconds < 0 ? 1 : 16);
-}
-
-bool Win::KeyPress(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_MediaPlay:
-    case Qt::Key_MediaTogglePlayPause:
-        Play(-1);
-        return true;
-    case Qt::Key_BracketLeft:
-        StepSlider(-1, true);
-        return true;
-    case Qt::Key_BracketRight:
-        StepSlider(1, true);
-        return true;
-    case Qt::Key_Escape:
-        if (isFullScreen())
-            showNormal();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        ToggleFullScreen();
-        return true;
-    case Qt::Key_Left:
-        SeekBy(-10);
-        return true;
-    case Qt::Key_Right:
-        SeekBy(10);
-        return true;
-    case Qt::Key_Up:
-        StepSlider(1, false);
-        return true;
-    case Qt::Key_Down:
-        StepSlider(-1, false);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool Win::WindowKeyPress(QKeyEvent* event)
-{
-    screen->ShowControls(true);
-    // Keys a text field leaves unused travel up to its parents: the focus decides, not the
-    // widget the key reached.
-    if (TypesText(QApplication::focusWidget()))
-        return false;
-    return KeyPress(event);
-}
-
-void Win::Wheel(QWheelEvent* event)
-{
-    // Scrolling a text or exam page, also past its end, never changes the volume.
-    const QWidget* under = screen->childAt(event->position().toPoint());
-    if (Within(under, screen->TextOverlay()) || Within(under, screen->ExamOverlay()))
-        return;
-    StepSlider(event->angleDelta().y() > 0 ? 1 : -1, false);
 }
 
 bool Win::event(QEvent* event)
@@ -515,20 +428,11 @@ bool Win::event(QEvent* event)
         if (playing)
             screen->ShowControls(false);
         return true;
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::BackButton) {
-            SeekBy(-10);
-            return true;
-        }
-        if (mouse->button() == Qt::ForwardButton) {
-            SeekBy(10);
-            return true;
-        }
-        return false;
-    }
+    case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
-        return WindowKeyPress(static_cast<QKeyEvent*>(event));
+        // The input filter saw these first (it watches the whole application); the frame's own
+        // handling (Tab moving the focus) stays off.
+        return false;
     case QEvent::Resize:
         sizeGrip->move(width() - sizeGrip->width(), height() - sizeGrip->height());
         ChooseLayout();
@@ -550,59 +454,6 @@ bool Win::event(QEvent* event)
         return true;
     default:
         return QFrame::event(event);
-    }
-}
-
-bool Win::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this)
-        return WindowKeyPress(static_cast<QKeyEvent*>(event));
-    if (watched != screen)
-        return QFrame::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            if (!isFullScreen()) {
-                dragging = true;
-                dragOrigin = mouse->globalPos();
-            }
-        } else {
-            dragging = false;
-        }
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        dragging = false;
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
-            ToggleFullScreen();
-        return true;
-    }
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            Play(-1);
-        return true;
-    case QEvent::MouseMove:
-        if (dragging) {
-            const QPoint pointer = static_cast<QMouseEvent*>(event)->globalPos();
-            move(pos() + pointer - dragOrigin);
-            dragOrigin = pointer;
-        }
-        return true;
-    case QEvent::Resize: {
-        const QSize size = DevicePixels(static_cast<QResizeEvent*>(event)->size());
-        decoder->SetSize(size.width(), size.height());
-        return false;
-    }
-    case QEvent::Wheel:
-        Wheel(static_cast<QWheelEvent*>(event));
-        return true;
-    case QEvent::HoverMove:
-        screen->ShowControls(true);
-        return true;
-    default:
-        return false;
     }
 }
 

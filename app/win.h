@@ -1,26 +1,22 @@
 // Win — the program's only top-level window and its controller (the composition root). It owns
 // the player screen, the sidebar, the media Decoder and the network client shared by the server
-// exchanges; it wires the decoder and the controls to playback, handles the keyboard, the mouse
-// on the player screen, the frameless window's modes and dragging, pauses on focus loss, warns
-// about high speeds, opens courses and entries, keeps positions and watched intervals, and runs
-// the close sequence.
+// exchanges; it wires the decoder, the controls and the input filter (WinInput: keyboard, wheel,
+// dragging) to playback, keeps the frameless window's modes, pauses on focus loss, warns about
+// high speeds, opens courses and entries (rows from the course store, pictures through
+// PictureFetch), keeps positions and watched intervals, and runs the close sequence.
 //
 // Thread: interface thread only. Decoder signals arrive queued; each carries the generation of
 // its item, and only those of the media item now open (`itemGeneration`) are acted on.
 // Entry pointers (`current`, `currentMedia`, `currentExam`) are guarded: outline rows are
 // deleted when the outline is rebuilt, and a guarded pointer then reads as none.
 //
-// Keys: the window's keyboard map applies to key presses anywhere in the window (the outline,
-// the text and exam pages included) except in a text field being typed in (the search box).
-// The wheel over the player changes the volume, except over a text or exam page.
+// Keys, wheel and pointer: see app/win_input.h.
 #pragma once
 
 #include <QByteArray>
 #include <QDir>
 #include <QFrame>
-#include <QJsonArray>
 #include <QNetworkAccessManager>
-#include <QPoint>
 #include <QPointer>
 #include <QSqlError>
 #include <QVector>
@@ -33,6 +29,7 @@ class Decoder;
 class MediaKeys;
 class MExam;
 class MText;
+class PictureFetch;
 class PowerRequest;
 class QGridLayout;
 class QSizeGrip;
@@ -40,11 +37,11 @@ class SDownloads;
 class UploadQueue;
 class WContent;
 class WExam;
+class WinInput;
 class WMain;
 class WMedia;
 class WSide;
 struct MediaItem;
-struct ContentEntry;
 
 class Win : public QFrame {
     Q_OBJECT
@@ -72,8 +69,6 @@ public:
     void CloseCourse();
     bool ExamActive();
     void RemoveFiles(WContent* entry);
-    void Image(const QString& name, std::function<void()> action);
-    void Images(const QJsonArray& content);
 
     // For tests and the platform layer.
     WMain* Screen() const { return screen; }
@@ -91,25 +86,15 @@ public:
     // The download servers' domain of the next course opened (tests point it at a local one).
     void SetDownloadDomain(const QString& domain) { downloadDomain = domain; }
 
-    // The value copy of a media entry that the decoder plays.
-    static MediaItem ItemOf(const ContentEntry& entry);
-
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ChooseLayout();
     void ToggleSidebar();
     void TogglePin();
-    void ToggleFullScreen();
     void Volume(int value);
-    void StepSlider(int delta, bool rate);
     void SeekBy(int seconds);
-    bool KeyPress(QKeyEvent* event);
-    // A key press anywhere in the window: activity, then the keyboard map unless it types.
-    bool WindowKeyPress(QKeyEvent* event);
-    void Wheel(QWheelEvent* event);
     // Back to the idle screen: the player screen and the item pages let go of everything.
     void ShowIdle();
     void UpdateMediaStatus();
@@ -121,11 +106,11 @@ private:
     void ShowSidebar();
     void ExamPassed(const QByteArray& examId);
     void WireDecoder();
+    void WireInput();
     void WireControls();
     void WireSidebar();
 
     bool pinned = false;
-    bool dragging = false;
     bool courseActive = false;
     bool playing = false;
     int narrow = -1;
@@ -133,7 +118,6 @@ private:
     quint32 itemGeneration = 0;   // the decoder's generation of the media item now open; 0: none
     int itemDownloaded = -1;      // its last Downloading second
     quint32 courseSerial = 0;     // changes whenever a course opens or closes (late replies)
-    QPoint dragOrigin;
     QDir courseFolder;
     QNetworkAccessManager client;
     QByteArray lid, cid;
@@ -149,6 +133,8 @@ private:
     QString appUrl;
     QString downloadDomain;
     UploadQueue* uploads = nullptr;
+    PictureFetch* pictures = nullptr;
+    WinInput* input = nullptr;
     PowerRequest* power = nullptr;
     MediaKeys* mediaKeys = nullptr;
     MText* textView = nullptr;

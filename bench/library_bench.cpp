@@ -12,11 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/theme.h"
 #include "library/course_list.h"
 #include "library/outline.h"
 #include "store/database.h"
 #include "store/settings.h"
+#include "view/theme.h"
 
 namespace {
 

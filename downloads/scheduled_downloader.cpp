@@ -47,8 +47,10 @@ void SDownloader::Stop(bool wait)
     }
     wake_.notify_all();
     PostCall(context_, [this] { Abort(); });
-    while (wait && busy_)
-        QThread::msleep(10);
+    if (wait) {
+        std::unique_lock<std::mutex> hold(waitLock_);
+        wake_.wait(hold, [this] { return !busy_; });
+    }
 }
 
 void SDownloader::Init()
@@ -75,7 +77,11 @@ void SDownloader::End(double fraction, int result, int detail)
 {
     file_.close();
     // Idle before the report, so that its handler may post the next job at once.
-    busy_ = false;
+    {
+        std::lock_guard<std::mutex> hold(waitLock_);
+        busy_ = false;
+    }
+    wake_.notify_all();
     Q_EMIT Progress(row_, fraction, result, detail);
 }
 

@@ -40,8 +40,8 @@ public:
     //     in bytes.
     void Post(int row, const QString& urlTemplate, const QString& filePath, qint64 size);
 
-    // Any thread. Clears running and queues an abort of the reply in flight. With wait, blocks
-    // the caller (polling every 10 ms) until the worker is idle.
+    // Any thread but the worker's. Clears running and queues an abort of the reply in flight.
+    // With wait, blocks the caller until the worker is idle (it wakes the caller as it ends).
     void Stop(bool wait);
 
     // True from Post until the job's end report has been queued.
@@ -100,6 +100,6 @@ private:
     std::atomic<bool> busy_{false};     // set by Post, cleared by the worker before its end report
     std::atomic<bool> running_{false};  // set by Post, cleared by Stop
     std::atomic<int> retryDelayMs_{15000};
-    std::mutex waitLock_;               // guards nothing but the retry wait's wake-up
-    std::condition_variable wake_;
+    std::mutex waitLock_;               // guards the wake-ups of the retry wait and of Stop(wait)
+    std::condition_variable wake_;      // running_ or busy_ went false
 };

@@ -215,6 +215,23 @@ QString DataFolderOf(const QString& courseFolder)
     return QDir(courseFolder).filePath(QStringLiteral("data"));
 }
 
+MediaItem MediaItemOf(const ContentEntry& entry)
+{
+    MediaItem item;
+    item.id = entry.id;
+    item.normal.size = entry.size[0];
+    item.normal.serverMask = entry.cdn[0];
+    item.low.size = entry.size[1];
+    item.low.serverMask = entry.cdn[1];
+    item.audio = entry.audio;
+    item.duration = entry.duration;
+    item.name = entry.name;
+    item.image = entry.img;
+    for (const Chapter& c : entry.chapters)
+        item.chapters.append({c.start, c.name});
+    return item;
+}
+
 MediaVariant ChooseVariant(const ContentEntry& media, bool vlow)
 {
     MediaVariant v;

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "media/media_item.h"
+
 // Kind of a listed non-segment entry.
 enum class ContentKind { Media = 0, Text = 1, Exam = 2 };
 
@@ -113,6 +115,10 @@ QString MediaFilePath(const QString& folder, const QByteArray& id, bool low);
 
 // The course's picture folder: "<course folder>/data".
 QString DataFolderOf(const QString& courseFolder);
+
+// The value copy of a media entry that the playback engine plays: id, both files, kind,
+// duration, name, picture and chapters.
+MediaItem MediaItemOf(const ContentEntry& entry);
 
 // --- reading rules -------------------------------------------------------------------------
 

@@ -12,11 +12,11 @@
 
 #include <atomic>
 
-#include "app/dialog.h"
 #include "build_config.h"
 #include "library/course_import.h"
 #include "library/look.h"
 #include "platform/desktop.h"
+#include "view/dialog.h"
 
 struct CourseAdder::Job {
     ImportPlan plan;                  // the worker's until it finished

@@ -55,7 +55,7 @@ Downloader::~Downloader()
     Abort();
     WaitIdle(5000);
     if (thread_.isRunning()) {
-        QMetaObject::invokeMethod(this, "DestroyManager", Qt::BlockingQueuedConnection);
+        PostCallAndWait(this, [this] { DestroyManager(); });
         thread_.quit();
         thread_.wait();
     }
@@ -154,9 +154,12 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
 
     path_ = base_ + name + QStringLiteral(".vexa");
     busy_ = true;
+    // Decided before the first request is posted: from then on the downloader thread moves
+    // stored_ (a 500 answer even truncates it) and sets ready_ itself.
+    const bool ready = stored_ > 0;
+    ready_ = ready;
     PostCall(this, [this] { Request(); });
-    ready_ = stored_ > 0;
-    return ready_;
+    return ready;
 }
 
 void Downloader::Abort()

@@ -111,7 +111,7 @@ protected:
 
 private:
     void CreateManager();
-    Q_INVOKABLE void DestroyManager();
+    void DestroyManager();
     void Request();
     void AbortReply();
     void OnData(QNetworkReply* reply);

@@ -6,12 +6,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
 struct MediaFileVariant {
     qint64 size = 0;     // bytes of the complete file; 0: this variant does not exist
     int serverMask = 0;  // bit i: download server i holds the file; below 1 counts as server 0
+};
+
+// A chapter of the item, for the interface only: its start in whole seconds and its name.
+struct MediaChapter {
+    int start = 0;
+    QString name;
 };
 
 struct MediaItem {
@@ -22,6 +29,7 @@ struct MediaItem {
     int duration = 0;     // seconds, as the course content states it
     QString name;         // entry title, for the interface only
     QString image;        // the entry's own picture name ("img"), may be empty
+    QList<MediaChapter> chapters;  // in content order, for the interface only
 
     bool isValid() const { return id.size() == 12; }
     // The low-complexity file is used when asked for and it exists.

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <condition_variable>
+#include <mutex>
+
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #define LUMBO_TSAN_RELEASE(p) __tsan_release(p)
@@ -30,6 +33,21 @@ void PostCall(QObject* receiver, std::function<void()> fn)
     auto* event = new CallEvent(std::move(fn));
     LUMBO_TSAN_RELEASE(event);
     QCoreApplication::postEvent(receiver, event);
+}
+
+void PostCallAndWait(QObject* receiver, std::function<void()> fn)
+{
+    std::mutex lock;
+    std::condition_variable ran;
+    bool done = false;
+    PostCall(receiver, [&] {
+        fn();
+        std::lock_guard<std::mutex> hold(lock);
+        done = true;
+        ran.notify_one();
+    });
+    std::unique_lock<std::mutex> hold(lock);
+    ran.wait(hold, [&] { return done; });
 }
 
 bool RunPostedCall(QEvent* event)

@@ -20,6 +20,11 @@
 
 void PostCall(QObject* receiver, std::function<void()> fn);
 
+// PostCall, then returns once `fn` has run. Call it from another thread than the receiver's,
+// whose event loop must be running and which must keep the receiver alive until then (a
+// dropped call would never return).
+void PostCallAndWait(QObject* receiver, std::function<void()> fn);
+
 // Runs `event` if it is a posted call and returns true; false for any other event.
 bool RunPostedCall(QEvent* event);
 

@@ -2,9 +2,9 @@
 
 #include <QUrl>
 
-#include "app/theme.h"
 #include "build_config.h"
 #include "platform/desktop.h"
+#include "view/theme.h"
 
 namespace links {
 

@@ -1,5 +1,5 @@
 // Addresses of the help and support pages, opened in the system browser. The help site is
-// "<publisher host>/<language prefix>" (app/theme.h HelpSite()).
+// "<publisher host>/<language prefix>" (view/theme.h HelpSite()).
 #pragma once
 
 #include <QByteArray>

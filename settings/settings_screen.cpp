@@ -16,12 +16,12 @@
 
 #include <algorithm>
 
-#include "app/dialog.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
 #include "platform/desktop.h"
 #include "store/database.h"
 #include "store/settings.h"
+#include "view/dialog.h"
 #include "view/help_site.h"
 #include "view/icon_button.h"
 #include "view/seek_slider.h"

@@ -1,9 +1,9 @@
 // The player view's copy of the help site.
 #include "view/help_site.h"
 
-#include "app/theme.h"
 #include "build_config.h"
 #include "store/settings.h"
+#include "view/theme.h"
 
 namespace view {
 

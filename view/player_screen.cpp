@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "server/error_overlay.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/error_overlay.h"
 #include "view/icon_button.h"
 #include "view/overlays.h"
 #include "view/title_bar.h"
@@ -174,7 +174,7 @@ void WMain::CoverArrived()
         image_->ShowImage(coverName_);
 }
 
-void WMain::ShowItem(const MediaItem& item, int width, int height, const QList<ChapterMark>& chapters)
+void WMain::ShowItem(const MediaItem& item, int width, int height)
 {
     itemOpen_ = true;
     if (width > 0 && height > 0) {
@@ -182,7 +182,7 @@ void WMain::ShowItem(const MediaItem& item, int width, int height, const QList<C
         videoHeight_ = height;
     }
     if (foot_)
-        foot_->SetItem(item.name, item.duration, chapters);
+        foot_->SetItem(item.name, item.duration, item.chapters);
     if (load_)
         load_->hide();
     coverWanted_ = item.audio;

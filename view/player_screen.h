@@ -44,8 +44,9 @@ public:
     // A cover picture reached the data folder after Prepare: shown only where the screen shows a
     // cover now (the course's, or an audio item's), never over a video.
     void CoverArrived();
-    // On Started: the item is open with a picture of width × height (0 × 0 for audio).
-    void ShowItem(const MediaItem& item, int width, int height, const QList<ChapterMark>& chapters = {});
+    // On Started: the item is open with a picture of width × height (0 × 0 for audio); the
+    // control bar shows its name, duration and chapters.
+    void ShowItem(const MediaItem& item, int width, int height);
     // On Paint: hands the frame to the surface (dropped when there is none).
     void ShowFrame(VideoFrame frame);
     // On Loading.

@@ -11,11 +11,10 @@
 #include <QSlider>
 #include <QString>
 
-// A chapter as the control bar shows it: start second within the item and its name.
-struct ChapterMark {
-    int start = 0;
-    QString name;
-};
+#include "media/media_item.h"
+
+// A chapter as the control bar shows it: the media item's own chapter value.
+using ChapterMark = MediaChapter;
 
 class SClickable : public QProxyStyle {
     Q_OBJECT

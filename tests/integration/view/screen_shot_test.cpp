@@ -8,10 +8,10 @@
 #include <QImage>
 #include <QTranslator>
 
-#include "server/error_overlay.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/error_overlay.h"
 #include "view/overlays.h"
 #include "view/title_bar.h"
 #include "view/video_surface_gl.h"
@@ -82,8 +82,9 @@ TEST(PlayerScreenShot, FrameBarsAndErrorOverlay)
     item.id = QByteArray(12, '\x02');
     item.name = "Lesson 3: Gradients";
     item.duration = 754;
+    item.chapters = {{0, "Warm-up"}, {200, "Main part"}, {500, "Wrap-up"}};
     screen.ShowLoading(0.4, QString());
-    screen.ShowItem(item, 1280, 720, {{0, "Warm-up"}, {200, "Main part"}, {500, "Wrap-up"}});
+    screen.ShowItem(item, 1280, 720);
     screen.Foot()->SetLoaded(600);
     screen.Foot()->SetPosition(260);
     screen.ShowFrame(Gradient(1280, 720));

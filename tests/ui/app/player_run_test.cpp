@@ -2,10 +2,10 @@
 // language dialog, the stored answer, the catalogue and direction in place before the main
 // window is built, the event loop's code returned, and the teardown order.
 #include "app/startup.h"
-#include "app/theme.h"
 #include "build_config.h"
 #include "store/settings.h"
 #include "support/app_modal.h"
+#include "view/theme.h"
 
 #include <QApplication>
 #include <QFrame>

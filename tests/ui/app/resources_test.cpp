@@ -1,8 +1,8 @@
 // Compiled-in resources: fonts (families, weights, scripts, icon glyphs), every SVG icon, the
 // volume icon's fade edits, the skin pictures, the icon cache and the elide metrics.
 #include "app/startup.h"
-#include "app/theme.h"
 #include "support/app_modal.h"
+#include "view/theme.h"
 
 #include <QFile>
 #include <QFontDatabase>

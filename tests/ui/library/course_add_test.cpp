@@ -22,7 +22,6 @@
 
 #include <memory>
 
-#include "app/dialog.h"
 #include "app/startup.h"
 #include "library/content.h"
 #include "library/course_add.h"
@@ -34,6 +33,7 @@
 #include "support/temp_store.h"
 #include "support/view_helpers.h"
 #include "support/wait.h"
+#include "view/dialog.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 #include <functional>
 #include <memory>
 
-#include "app/dialog.h"
 #include "app/startup.h"
 #include "downloads/download_list.h"
 #include "settings/settings_screen.h"
 #include "store/settings.h"
 #include "support/app_modal.h"
 #include "support/temp_store.h"
+#include "view/dialog.h"
 #include "view/seek_slider.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "server/error_overlay.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
+#include "view/error_overlay.h"
 #include "view/help_site.h"
 #include "view/overlays.h"
 #include "view/title_bar.h"

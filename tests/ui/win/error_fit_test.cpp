@@ -11,10 +11,10 @@
 
 #include "app/startup.h"
 #include "app/win.h"
-#include "server/error_overlay.h"
 #include "store/settings.h"
 #include "support/app_modal.h"
 #include "support/temp_store.h"
+#include "view/error_overlay.h"
 #include "view/player_screen.h"
 
 namespace {

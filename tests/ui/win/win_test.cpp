@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dialog.h"
 #include "app/startup.h"
 #include "app/win.h"
 #include "downloads/download_list.h"
@@ -28,13 +27,14 @@
 #include "library/course_list.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
-#include "server/error_overlay.h"
 #include "store/settings.h"
 #include "support/library_fixtures.h"
 #include "support/serve_process.h"
 #include "support/temp_store.h"
 #include "support/view_helpers.h"
 #include "view/control_bar.h"
+#include "view/dialog.h"
+#include "view/error_overlay.h"
 #include "view/overlays.h"
 #include "view/player_screen.h"
 #include "view/volume_control.h"

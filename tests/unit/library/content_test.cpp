@@ -227,6 +227,14 @@ TEST(ContentMedia, DurationsSizesServerMasksChapters)
     ASSERT_EQ(v.chapters.size(), 2);
     EXPECT_EQ(v.chapters[1].name, QStringLiteral("x"));
     EXPECT_EQ(v.chapters[1].start, 0);
+    // The engine's value copy carries both files and the chapters.
+    const MediaItem item = MediaItemOf(v);
+    EXPECT_EQ(item.id, v.id);
+    EXPECT_EQ(item.normal.size, 1000);
+    EXPECT_EQ(item.low.serverMask, 1024);
+    ASSERT_EQ(item.chapters.size(), 2);
+    EXPECT_EQ(item.chapters[0].name, QStringLiteral("intro"));
+    EXPECT_EQ(item.chapters[1].start, 0);
     EXPECT_EQ(o.entries[1].duration, 300);
     EXPECT_EQ(o.entries[2].duration, std::numeric_limits<int>::max());
     EXPECT_EQ(o.entries[3].duration, -1);   // rounded toward zero

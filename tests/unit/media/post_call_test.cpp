@@ -47,6 +47,28 @@ TEST(PostCall, RunsOnTheReceiversThreadInPostingOrder)
         EXPECT_EQ(order[size_t(i)], i);
 }
 
+// The blocking form returns only once the call has run there: what it wrote is complete.
+TEST(PostCall, AndWaitReturnsAfterTheCallRan)
+{
+    QThread worker;
+    worker.start();
+    auto* target = new CallTarget;
+    target->moveToThread(&worker);
+    QObject::connect(&worker, &QThread::finished, target, &QObject::deleteLater);
+
+    QThread* ranOn = nullptr;
+    std::vector<int> written;
+    PostCallAndWait(target, [&] {
+        for (int i = 0; i < 100000; ++i)
+            written.push_back(i);
+        ranOn = QThread::currentThread();
+    });
+    EXPECT_EQ(ranOn, &worker);
+    EXPECT_EQ(written.size(), 100000u);
+    worker.quit();
+    worker.wait();
+}
+
 TEST(PostCall, OtherEventsAreLeftToTheReceiver)
 {
     QEvent other(QEvent::User);

@@ -1,5 +1,5 @@
 // The error catalogue.
-#include "server/error_catalogue.h"
+#include "view/error_catalogue.h"
 
 #include <QCoreApplication>
 

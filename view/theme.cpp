@@ -1,6 +1,6 @@
 // Theme: style sheet, palette, application URL, shared patterns, icon cache, elide metrics and
 // help site.
-#include "app/theme.h"
+#include "view/theme.h"
 
 #include "build_config.h"
 

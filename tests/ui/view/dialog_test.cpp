@@ -1,8 +1,8 @@
 // WDialog: button order and sharing of the row, results of a blocking run, the order of close,
 // deletion and action, body replacement, centring on the parent and dragging.
-#include "app/dialog.h"
 #include "app/startup.h"
 #include "support/app_modal.h"
+#include "view/dialog.h"
 
 #include <QApplication>
 #include <QFrame>

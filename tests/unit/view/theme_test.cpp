@@ -1,7 +1,7 @@
 // Style sheet text, elide arithmetic, application URL, help site and the shared patterns.
 #include "app/startup.h"
-#include "app/theme.h"
 #include "build_config.h"
+#include "view/theme.h"
 
 #include <gtest/gtest.h>
 

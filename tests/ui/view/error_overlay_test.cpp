@@ -1,7 +1,7 @@
 // The error overlay and its catalogue on the offscreen platform, read through the English
 // catalogue compiled into the program: messages, icons, buttons, help links, the fallback.
-#include "server/error_catalogue.h"
-#include "server/error_overlay.h"
+#include "view/error_catalogue.h"
+#include "view/error_overlay.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,5 +1,5 @@
 // WDialog — see dialog.h.
-#include "app/dialog.h"
+#include "view/dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // MError
-#include "server/error_overlay.h"
+#include "view/error_overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "platform/desktop.h"
-#include "server/error_catalogue.h"
+#include "view/error_catalogue.h"
 #include "view/help_site.h"
 #include "view/title_bar.h"
 
