@@ -10,7 +10,7 @@
 #include "server/picture_fetch.h"
 #include "server/upload.h"
 #include "support/http_test_server.h"
-#include "support/view_helpers.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Fixture {
     {
         bool done = false;
         pictures.Fetch(folder.path(), name, [&done] { done = true; });
-        return viewtest::WaitFor([&] { return done; });
+        return WaitFor([&] { return done; });
     }
 };
 
