@@ -18,6 +18,7 @@
 #include "server/upload.h"
 #include "store/course_store.h"
 #include "store/database.h"
+#include "store/error.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
 #include "view/dialog.h"
@@ -97,7 +98,7 @@ void Win::Open(WContent* entry)
     screen->ShowLoading(0, QString());
     currentExam = entry->prerequisite;
     if (currentExam && !currentExam->passed()) {
-        screen->ShowError(5, 0, QString());
+        screen->ShowError(errors::kExamRequired, 0, QString());
         return;
     }
     current = entry;

@@ -27,6 +27,7 @@
 #include "server/update_check.h"
 #include "server/upload.h"
 #include "store/database.h"
+#include "store/error.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
 #include "view/dialog.h"
@@ -123,7 +124,7 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     ResendStored();
     StartUpdateCheck(&client, appUrl, [this](int code) {
         screen->ShowError(code, 0, QString());
-        if (code == 550) {
+        if (code == errors::kUpdateRequired) {
             sidebar->hide();
             screen->SetSidebarShown(false);
         }

@@ -75,7 +75,7 @@ ReadResult ByteSource::ReadAt(int64_t offset, uint8_t* buffer, int64_t size)
         return {ReadStatus::Abort, 0, 0};
     const qint64 fileSize = fileSize_.load();
     if (offset < 0)
-        return Fail(12);
+        return Fail(errors::kFileRead);
 
     const qint64 stored = downloader_.stored();
     // A complete file never waits: near its end a refill target would be 0, and draining the
@@ -102,10 +102,10 @@ ReadResult ByteSource::ReadAt(int64_t offset, uint8_t* buffer, int64_t size)
         const qint64 want = std::min<qint64>(size, avail);
         if (want > 0) {
             if (!file_.seek(offset))
-                return Fail(12);
+                return Fail(errors::kFileRead);
             n = file_.read(reinterpret_cast<char*>(buffer), want);
             if (n < 0)
-                return Fail(12);
+                return Fail(errors::kFileRead);
         }
     }
     if (n > 0)

@@ -10,6 +10,7 @@
 #include "media/post_call.h"
 #include "media/video_pipeline.h"
 #include "store/database.h"
+#include "store/error.h"
 #include "store/settings.h"
 
 #include <QDir>
@@ -297,7 +298,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
     const MediaFileVariant& variant = item.variant(settings.vlow);
     d.file_.setFileName(QDir(folder).filePath(item.fileName(settings.vlow)));
     if (!d.file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return {11, int(d.file_.error()), {}};
+        return {errors::kFileOpen, int(d.file_.error()), {}};
 
     d.downloader_->SetBase(base);
     d.fileSize_ = variant.size;
@@ -437,7 +438,7 @@ ErrorTriple DecoderItemRun::Loop()
     while (!d.stop_) {
         // The sound output failed: the Player stopped itself, the item ends here.
         if (const int state = player.OutputError())
-            return {4, state, {}};
+            return {errors::kAudioOutput, state, {}};
         if (d.seekPending_)
             CarryOutSeek();
 

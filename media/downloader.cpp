@@ -134,9 +134,9 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
     const qint64 missing = size - stored_;
     const FreeSpace space = VolumeFreeSpace(file->fileName());
     if (space.known && space.available < missing) {
-        error_ = 14;
+        error_ = errors::kDiskSpace;
         if (failure)
-            *failure = ErrorTriple{14, int((missing - space.available) / 1048576),
+            *failure = ErrorTriple{errors::kDiskSpace, int((missing - space.available) / 1048576),
                                    QDir::toNativeSeparators(space.root) + QChar(0x200E)};
         return false;
     }
@@ -200,7 +200,7 @@ void Downloader::Request()
     }
     const int n = servers_.size();
     if (n == 0) {
-        error_ = 580;
+        error_ = errors::kNoServer;
         Finish();
         return;
     }
@@ -267,7 +267,7 @@ void Downloader::OnData(QNetworkReply* reply)
             // stored count that the next request resumes from.
             file_->resize(at);
             abort_ = true;
-            error_ = 13;
+            error_ = errors::kFileWrite;
             guard.unlock();
             reply->abort();
             return;
@@ -320,9 +320,9 @@ void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& h
         std::unique_lock<std::mutex> guard(lock_);
         stored_ = 0;
         if (!file_->resize(0))
-            error_ = 13;
+            error_ = errors::kFileWrite;
         else if (++restarts_ >= kRestartLimit)
-            error_ = 500;  // the server keeps asking to start over: it cannot serve the file
+            error_ = errors::kServerRestarts;  // the server keeps asking to start over: it cannot serve the file
     } else if (s > 500) {
         error_ = s;
     } else {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "server/upload.h"
+#include "store/error.h"
 
 int UpdateCheckResult(const QByteArray& body, int currentVersion)
 {
@@ -22,7 +23,7 @@ int UpdateCheckResult(const QByteArray& body, int currentVersion)
     const int latest = number(parts[1]);
     if (latest <= currentVersion)
         return 0;
-    return minimum > currentVersion ? 550 : 1;
+    return minimum > currentVersion ? errors::kUpdateRequired : errors::kNewVersion;
 }
 
 void StartUpdateCheck(QNetworkAccessManager* client, const QString& appUrl, std::function<void(int)> show)

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "build_config.h"
+#include "store/error.h"
 
 namespace {
 
@@ -39,55 +40,55 @@ ErrorEntry LookupError(int code, int value, const QString& text)
 {
     ErrorEntry e;
     switch (code) {
-    case 0:
+    case errors::kNone:
         e.hidden = true;
         return e;
-    case 1:
+    case errors::kNewVersion:
         e.warning = true;
         e.message = T("App UpNew.");
         return WithHelp(e, "App DL", NewVersionAnchor());
-    case 4:
+    case errors::kAudioOutput:
         e.message = T("App Aduio %1.").arg(value);
         return WithHelp(e, "Err Help", QStringLiteral("settings#aud-err"));
-    case 5:
+    case errors::kExamRequired:
         e.message = T("App Exam.");
         e.goToExam = true;
         return e;
-    case 11:
+    case errors::kFileOpen:
         return FileError("File Open %1.", value, "errors#fopen");
-    case 12:
+    case errors::kFileRead:
         return FileError("File Read %1.", value, "errors#fread");
-    case 13:
+    case errors::kFileWrite:
         return FileError("File Write %1.", value, "errors#fwrite");
-    case 14:
+    case errors::kDiskSpace:
         // One pass over both placeholders: a drive text containing "%2" stays as it is.
         e.message = T("File Space %1 < %2.").arg(text, QString::number(value));
         e.retry = true;
         return WithHelp(e, "Err Help", QStringLiteral("errors#fspace"));
-    case 550:
+    case errors::kUpdateRequired:
         e.message = T("App UpReq.");
         return WithHelp(e, "App DL", NewVersionAnchor());
-    case 580:
+    case errors::kNoServer:
         e.message = T("DL Unknown.");
         return e;
-    case 581:
+    case errors::kServerNeedsUpdate:
         e.message = T("DL UpReq.");
         return WithHelp(e, "App DL", NewVersionAnchor());
-    case 582:
+    case errors::kServerIncomplete:
         e.message = T("DL Incomplete.");
         return e;
-    case 583:
+    case errors::kServerExpired:
         e.message = T("DL Expired.");
         e.support = true;
         return e;
-    case 584:
+    case errors::kServerLimited:
         e.message = T("DL Limited.");
         e.support = true;
         return e;
     default:
         break;
     }
-    if (code >= 600) {
+    if (code >= errors::kPlaybackSteps) {
         // The value is a negative framework error number; widen before negating.
         const QString pair = QStringLiteral("%1-%2").arg(code).arg(-qint64(value));
         e.message = T("App Play %1.").arg(pair);
