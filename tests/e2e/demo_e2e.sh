@@ -196,15 +196,11 @@ wait_for 60 window_of 800 || fail "no main window after the language choice"
 WIN=$(window_of 800)
 sleep 1
 click 723 306                 # the empty library's "Add Course..." in the middle of the sidebar
-other_window() {  # a visible window of the player other than the main one
-  local w
-  for w in $(xdotool search --onlyvisible --class lumboplayer 2>/dev/null); do
-    [ "$w" != "$WIN" ] && { echo "$w"; return 0; }
-  done
-  return 1
-}
-wait_for 20 other_window || fail "Add Course... opened no folder chooser"
-CHOOSER=$(other_window)
+# The folder chooser, found by its title: any other window of the player (a tooltip, the language
+# window going away) may vanish before xdotool uses it.
+chooser() { xdotool search --onlyvisible --name '^Choose the Course Package Folder$' 2>/dev/null | head -1 | grep .; }
+wait_for 20 chooser || fail "Add Course... opened no folder chooser"
+CHOOSER=$(chooser)
 shot 11-folder-chooser
 # The chooser's name field has the focus: the folder's path, then Enter chooses it.
 xdotool type --window "$CHOOSER" --delay 15 "$DEMO/package"
