@@ -196,15 +196,16 @@ wait_for 60 window_of 800 || fail "no main window after the language choice"
 WIN=$(window_of 800)
 sleep 1
 click 723 306                 # the empty library's "Add Course..." in the middle of the sidebar
-# The folder chooser, found by its title: any other window of the player (a tooltip, the language
-# window going away) may vanish before xdotool uses it.
-chooser() { xdotool search --onlyvisible --name '^Choose the Course Package Folder$' 2>/dev/null | head -1 | grep .; }
-wait_for 20 chooser || fail "Add Course... opened no folder chooser"
-CHOOSER=$(chooser)
+# The folder chooser is recognised by its title once it has the keyboard focus; the keys then go
+# through the X test extension to whatever has the focus. The window's id is not used: events
+# sent to an id found a moment earlier have failed now and then with BadWindow.
+TITLE="Choose the Course Package Folder"
+chooser_focused() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$TITLE" ]; }
+wait_for 20 chooser_focused || fail "Add Course... opened no folder chooser with the focus"
 shot 11-folder-chooser
 # The chooser's name field has the focus: the folder's path, then Enter chooses it.
-xdotool type --window "$CHOOSER" --delay 15 "$DEMO/package"
-xdotool key --window "$CHOOSER" Return
+xdotool type --delay 15 "$DEMO/package"
+xdotool key Return
 course_opened() { [ -n "$(sql "select last from courses where hex(cid)=upper('6c756d626f64656d6f000002') and last is not null")" ]; }
 wait_for 60 course_opened || fail "the added course was not stored and opened"
 [ "$(sql "select count(*) from courses")" = 1 ] || fail "adding the course stored $(sql "select count(*) from courses") rows"
