@@ -1,4 +1,4 @@
-// Media fixtures, monitor recording and a holding download server for the engine's tests.
+// Media fixtures and monitor recording for the engine's tests.
 #include "engine_fixtures.h"
 
 
@@ -62,18 +62,19 @@ QStringList EngineToneInput(int seconds)
             QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")};
 }
 
-QStringList EngineVideoInput()
+QStringList EngineVideoInput(const QString& size, int rate, int seconds, int keyEvery, const QString& audioRate)
 {
+    const QString key = QString::number(keyEvery);
     return QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("testsrc2=size=1280x720:rate=30:duration=12"), QStringLiteral("-f"),
-                       QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=12"),
+                       QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(rate).arg(seconds),
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=%1").arg(seconds),
                        QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                        QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                       QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("60"),
-                       QStringLiteral("-keyint_min"), QStringLiteral("60"), QStringLiteral("-sc_threshold"),
+                       QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"), key,
+                       QStringLiteral("-keyint_min"), key, QStringLiteral("-sc_threshold"),
                        QStringLiteral("0"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
-                       QStringLiteral("192k"), QStringLiteral("-shortest")};
+                       audioRate, QStringLiteral("-shortest")};
 }
 
 bool EngineRunFfmpeg(const QStringList& args, QString* error)
@@ -276,72 +277,7 @@ WavAnalysis AnalyseWavSpan(const QString& path, double fromSeconds, double toSec
     return a;
 }
 
-// ---- download server ----
-
-EngineDownloadServer::EngineDownloadServer(const std::string& urlPath, QByteArray content)
-    : path_(urlPath), content_(std::move(content)), limit_(content_.size())
-{
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++requests_;
-        }
-        if (req.path != path_) {
-            res.status = 404;
-            return;
-        }
-        const qint64 from = req.has_param("bytes") ? std::stoll(req.get_param_value("bytes")) : 0;
-        if (from < 0 || from > content_.size()) {
-            res.status = 416;
-            return;
-        }
-        const size_t length = size_t(content_.size() - from);
-        res.set_content_provider(length, "application/octet-stream",
-                                 [this, from](size_t offset, size_t, httplib::DataSink& sink) {
-                                     const qint64 at = from + qint64(offset);
-                                     std::unique_lock<std::mutex> lock(mutex_);
-                                     cv_.wait(lock, [&] { return stopping_ || at < limit_; });
-                                     if (stopping_)
-                                         return false;
-                                     const qint64 end = std::min<qint64>(limit_, at + 65536);
-                                     lock.unlock();
-                                     return sink.write(content_.constData() + at, size_t(end - at));
-                                 });
-    });
-    port_ = server_.bind_to_any_port("::1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-}
-
-EngineDownloadServer::~EngineDownloadServer()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    cv_.notify_all();
-    server_.stop();
-    thread_.join();
-}
-
-QString EngineDownloadServer::domain() const
-{
-    return QStringLiteral("engine-test.localhost:%1").arg(port_);
-}
-
-void EngineDownloadServer::setLimit(qint64 limit)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        limit_ = limit;
-    }
-    cv_.notify_all();
-}
-
-int EngineDownloadServer::requestCount() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-}
+// ---- decoder signals ----
 
 bool EngineEvents::sawPlaying(int second) const
 {

@@ -1,7 +1,7 @@
 // Test helpers for the playback engine: packed lessons made with ffmpeg (cached under
 // LUMBO_FIXTURE_DIR/engine), installing a lesson into a course folder, a recorder of the null
-// sink's monitor and a small analysis of what it recorded, and a download server that can hold
-// bytes back.
+// sink's monitor and a small analysis of what it recorded, and a recorder of the decoder's
+// signals. (A download server that holds bytes back: support/gated_server.h.)
 #pragma once
 
 #include "support/wait.h"
@@ -17,19 +17,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <httplib.h>
-
 extern "C" {
 #include <libavutil/frame.h>
 }
 
 #include <QObject>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
 // Packing is passed in so that this support library needs no media code of its own: the
@@ -40,7 +34,10 @@ QString EngineFixtureDir();
 QString EngineCachedLesson(const QString& name, const QString& sourceName, const QStringList& ffmpegArgs,
                            const EnginePackFn& pack);
 QStringList EngineToneInput(int seconds);  // lavfi 1 kHz sine of amplitude 0.5, AAC options
-QStringList EngineVideoInput();            // 12 s testsrc2 720p30 + the tone, x264 options
+// testsrc2 of the given size, frame rate and length with the tone; x264 with a key frame every
+// keyEvery frames and no B-frames; AAC at audioRate. The defaults: 12 s 720p30, a key every 2 s.
+QStringList EngineVideoInput(const QString& size = QStringLiteral("1280x720"), int rate = 30, int seconds = 12,
+                             int keyEvery = 60, const QString& audioRate = QStringLiteral("192k"));
 
 inline bool EnginePack(const QString& source, const QString& packed, QString* error)
 {
@@ -113,29 +110,6 @@ WavAnalysis AnalyseWav(const QString& path, double threshold = 0.02);
 // The same, with level and frequency taken over [fromSeconds, toSeconds) of the loud part:
 // seconds after its first loud sample, or, when negative, before its last one.
 WavAnalysis AnalyseWavSpan(const QString& path, double fromSeconds, double toSeconds, double threshold = 0.02);
-
-// Download server on ::1 for "dlN.<domain>" hosts: serves one file under urlPath from the
-// "bytes" offset; bytes at or beyond limit() are held back until the limit is raised.
-class EngineDownloadServer {
-public:
-    EngineDownloadServer(const std::string& urlPath, QByteArray content);
-    ~EngineDownloadServer();
-    QString domain() const;  // "engine-test.localhost:<port>"
-    void setLimit(qint64 limit);
-    int requestCount() const;
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::string path_;
-    QByteArray content_;
-    mutable std::mutex mutex_;
-    std::condition_variable cv_;
-    qint64 limit_;
-    bool stopping_ = false;
-    int requests_ = 0;
-};
 
 // Records a Decoder's signals on the interface thread (queued connections).
 class EngineEvents : public QObject {

@@ -16,6 +16,7 @@
 #include "library/content.h"
 #include "library/course_import.h"
 #include "support/temp_store.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ const QString kLid = QStringLiteral("5f3c0a1b2c3d4e5f60718293");
 const QString kCid = QStringLiteral("0a0b0c0d0e0f101112131415");
 const QString kMedia = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
 const QString kToken = QStringLiteral("0123456789abcdef0123456789abcdef");
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 class ImportTest : public ::testing::Test {
 protected:
@@ -42,19 +35,19 @@ protected:
 
     void MakePackage(int sync)
     {
-        Write(pkg.filePath("package.json"), QStringLiteral(R"({"lid": "%1", "cid": "%2", "sync": %3})").arg(kLid.toUpper(), kCid).arg(sync).toUtf8());
-        Write(pkg.filePath("token"), kToken.toUpper().toUtf8() + "\n");
-        Write(pkg.filePath("info.json"), R"({"name": "Imported Course", "desc": "d", "img": "cover.png"})");
-        Write(pkg.filePath("content.json"), QStringLiteral(R"([
+        WriteTestFile(pkg.filePath("package.json"), QStringLiteral(R"({"lid": "%1", "cid": "%2", "sync": %3})").arg(kLid.toUpper(), kCid).arg(sync).toUtf8());
+        WriteTestFile(pkg.filePath("token"), kToken.toUpper().toUtf8() + "\n");
+        WriteTestFile(pkg.filePath("info.json"), R"({"name": "Imported Course", "desc": "d", "img": "cover.png"})");
+        WriteTestFile(pkg.filePath("content.json"), QStringLiteral(R"([
             {"type": "vid", "_id": "%1", "name": "Lesson", "stat": 1, "size": [4, 0], "cdn": [1, 0], "time": 60000},
             {"type": "txt", "name": "Notes", "stat": 1, "text": "<img src='/img/p.png'>"}
         ])").arg(kMedia).toUtf8());
-        Write(pkg.filePath("group.json"), R"({"title": "Group"})");
-        Write(pkg.filePath("user.json"), R"({"exams": []})");
-        Write(pkg.filePath("media/" + kMedia + ".vexa"), "VEXA");
-        Write(pkg.filePath("media/notes.txt"), "ignored");
-        Write(pkg.filePath("media/data/p.png"), "png");
-        Write(pkg.filePath("media/data/cover.png"), "png");
+        WriteTestFile(pkg.filePath("group.json"), R"({"title": "Group"})");
+        WriteTestFile(pkg.filePath("user.json"), R"({"exams": []})");
+        WriteTestFile(pkg.filePath("media/" + kMedia + ".vexa"), "VEXA");
+        WriteTestFile(pkg.filePath("media/notes.txt"), "ignored");
+        WriteTestFile(pkg.filePath("media/data/p.png"), "png");
+        WriteTestFile(pkg.filePath("media/data/cover.png"), "png");
     }
 
     ImportResult Import(const QString& path = QString(), bool force = false)
@@ -130,7 +123,7 @@ TEST_F(ImportTest, RefreshKeepsThePlayersOwnDataAndRefusesOlderVersions)
     ASSERT_TRUE(QSqlQuery().exec("UPDATE courses SET last = 1234"));
 
     MakePackage(4);
-    Write(pkg.filePath("info.json"), R"({"name": "Renamed"})");
+    WriteTestFile(pkg.filePath("info.json"), R"({"name": "Renamed"})");
     const ImportResult refreshed = Import();   // no --path: the stored folder is kept
     ASSERT_TRUE(refreshed.ok) << refreshed.message.toStdString();
     EXPECT_EQ(refreshed.coursePath, QDir::cleanPath(target.path()));
@@ -159,15 +152,15 @@ TEST_F(ImportTest, DamagedPackagesChangeNothing)
         const char* what;
         std::function<void(const QTemporaryDir&)> damage;
     } cases[] = {
-        {"content is not JSON", [](const QTemporaryDir& d) { Write(d.filePath("content.json"), "[{\"type\":"); }},
-        {"content is an object", [](const QTemporaryDir& d) { Write(d.filePath("content.json"), "{}"); }},
-        {"info is an array", [](const QTemporaryDir& d) { Write(d.filePath("info.json"), "[]"); }},
+        {"content is not JSON", [](const QTemporaryDir& d) { WriteTestFile(d.filePath("content.json"), "[{\"type\":"); }},
+        {"content is an object", [](const QTemporaryDir& d) { WriteTestFile(d.filePath("content.json"), "{}"); }},
+        {"info is an array", [](const QTemporaryDir& d) { WriteTestFile(d.filePath("info.json"), "[]"); }},
         {"info missing", [](const QTemporaryDir& d) { QFile::remove(d.filePath("info.json")); }},
-        {"user damaged", [](const QTemporaryDir& d) { Write(d.filePath("user.json"), "{"); }},
-        {"short lid", [](const QTemporaryDir& d) { Write(d.filePath("package.json"), R"({"lid": "abc", "cid": "0a0b0c0d0e0f101112131415"})"); }},
-        {"path in cid", [](const QTemporaryDir& d) { Write(d.filePath("package.json"), R"({"lid": "5f3c0a1b2c3d4e5f60718293", "cid": "../../../../../../etc/x"})"); }},
-        {"fractional sync", [](const QTemporaryDir& d) { Write(d.filePath("package.json"), R"({"lid": "5f3c0a1b2c3d4e5f60718293", "cid": "0a0b0c0d0e0f101112131415", "sync": 1.5})"); }},
-        {"token not hex", [](const QTemporaryDir& d) { Write(d.filePath("token"), "../../not-a-token-at-all-00000000"); }},
+        {"user damaged", [](const QTemporaryDir& d) { WriteTestFile(d.filePath("user.json"), "{"); }},
+        {"short lid", [](const QTemporaryDir& d) { WriteTestFile(d.filePath("package.json"), R"({"lid": "abc", "cid": "0a0b0c0d0e0f101112131415"})"); }},
+        {"path in cid", [](const QTemporaryDir& d) { WriteTestFile(d.filePath("package.json"), R"({"lid": "5f3c0a1b2c3d4e5f60718293", "cid": "../../../../../../etc/x"})"); }},
+        {"fractional sync", [](const QTemporaryDir& d) { WriteTestFile(d.filePath("package.json"), R"({"lid": "5f3c0a1b2c3d4e5f60718293", "cid": "0a0b0c0d0e0f101112131415", "sync": 1.5})"); }},
+        {"token not hex", [](const QTemporaryDir& d) { WriteTestFile(d.filePath("token"), "../../not-a-token-at-all-00000000"); }},
         {"token missing", [](const QTemporaryDir& d) { QFile::remove(d.filePath("token")); }},
         {"package.json missing", [](const QTemporaryDir& d) { QFile::remove(d.filePath("package.json")); }},
     };
@@ -188,7 +181,7 @@ TEST_F(ImportTest, DamagedPackagesChangeNothing)
 
 TEST_F(ImportTest, CopyingReportsProgressAndACancelLeavesNothingBehind)
 {
-    Write(pkg.filePath("media/" + kMedia + "L.vexa"), QByteArray(3 * 1024 * 1024 + 17, 'v'));
+    WriteTestFile(pkg.filePath("media/" + kMedia + "L.vexa"), QByteArray(3 * 1024 * 1024 + 17, 'v'));
     ImportOptions o;
     o.packageDir = pkg.path();
     o.targetPath = target.filePath("course");
@@ -230,7 +223,7 @@ TEST_F(ImportTest, CopyingReportsProgressAndACancelLeavesNothingBehind)
 TEST_F(ImportTest, LinksInTheMediaFolderAreNotFollowed)
 {
     QTemporaryDir outside;
-    Write(outside.filePath("secret.png"), "secret");
+    WriteTestFile(outside.filePath("secret.png"), "secret");
     ASSERT_TRUE(QFile::link(outside.filePath("secret.png"), pkg.filePath("media/data/leak.png")));
     ASSERT_TRUE(QFile::link(outside.filePath("secret.png"), pkg.filePath("media/bbbbbbbbbbbbbbbbbbbbbbbb.vexa")));
     const ImportResult r = Import(target.filePath("c"));
@@ -259,7 +252,7 @@ TEST_F(ImportTest, CommandLineToolImportsAndRefuses)
     EXPECT_TRUE(QFile::exists(home.filePath("LumboPlayer/vx5.db")));
     EXPECT_TRUE(QFile::exists(home.filePath("LumboPlayer/courses/" + kLid + "/" + kCid + "/" + kMedia + ".vexa")));
 
-    Write(pkg.filePath("content.json"), "[");
+    WriteTestFile(pkg.filePath("content.json"), "[");
     auto bad = run({"import", pkg.path()});
     EXPECT_EQ(bad.first, 1);
     EXPECT_TRUE(bad.second.contains("content.json")) << bad.second.toStdString();

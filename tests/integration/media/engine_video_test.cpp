@@ -6,6 +6,7 @@
 #include "media/player.h"
 #include "store/settings.h"
 #include "support/engine_fixtures.h"
+#include "support/gated_server.h"
 #include "support/temp_store.h"
 #include "support/wait.h"
 
@@ -303,10 +304,10 @@ protected:
         item_.id = EngineId(9);
         item_.normal.size = content_.size();
         item_.normal.serverMask = 1;
-        const std::string path = "/" + lid.toHex().toStdString() + "/tok/" + cid.toHex().toStdString() + "/"
-                                 + item_.baseName(false).toStdString() + ".vexa";
-        server_ = std::make_unique<EngineDownloadServer>(path, content_);
-        server_->setLimit(qint64(content_.size() * fraction));
+        path_ = "/" + lid.toHex().toStdString() + "/tok/" + cid.toHex().toStdString() + "/"
+                + item_.baseName(false).toStdString() + ".vexa";
+        server_ = std::make_unique<GatedServer>();
+        server_->Serve(path_, content_, qint64(content_.size() * fraction));
         decoder_->SetCourse(folder_.path(), Downloader::MakeBase(lid, token, cid, server_->domain()));
     }
     void TearDown() override
@@ -319,7 +320,8 @@ protected:
 
     QByteArray content_;
     MediaItem item_;
-    std::unique_ptr<EngineDownloadServer> server_;
+    std::string path_;
+    std::unique_ptr<GatedServer> server_;
 };
 
 TEST_F(EngineStreaming, SeekBeyondTheDownloadedSecondIsRefused)
@@ -343,7 +345,7 @@ TEST_F(EngineStreaming, SeekBeyondTheDownloadedSecondIsRefused)
     }, 10000));
 
     // The rest arrives: the whole file becomes playable.
-    server_->setLimit(content_.size());
+    server_->SetLimit(path_, content_.size());
     ASSERT_TRUE(WaitFor([&] { return !events_->downloading.empty() && events_->downloading.back() == 12; },
                               20000));
     EXPECT_EQ(decoder_->downloadedSecond(), 12);
@@ -374,7 +376,7 @@ TEST_F(EngineStreaming, StopWhileWaitingForBytesEndsSilently)
 
     // The Decoder is usable afterwards.
     events_->clear();
-    server_->setLimit(content_.size());
+    server_->SetLimit(path_, content_.size());
     decoder_->Start(item_);
     ASSERT_TRUE(WaitStarted());
     StopItem();

@@ -64,16 +64,7 @@ QByteArray ReadAll(const QString& path)
 // picture, with the tone.
 QString SparseVideoLesson()
 {
-    const QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc2=size=320x180:rate=10:duration=60"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=48000:d=60"),
-                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                           QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                           QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("100"),
-                           QStringLiteral("-keyint_min"), QStringLiteral("100"), QStringLiteral("-sc_threshold"),
-                           QStringLiteral("0"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
-                           QStringLiteral("96k"), QStringLiteral("-shortest")};
+    const QStringList args = EngineVideoInput(QStringLiteral("320x180"), 10, 60, 100, QStringLiteral("96k"));
     return EngineCachedLesson(QStringLiteral("sparse.vexa"), QStringLiteral("sparse.mp4"), args, EnginePack);
 }
 

@@ -35,6 +35,7 @@
 #include "support/app_modal.h"
 #include "support/media_fixtures.h"
 #include "support/temp_store.h"
+#include "support/test_files.h"
 #include "support/ui_checks.h"
 #include "support/view_helpers.h"
 #include "view/control_bar.h"
@@ -54,22 +55,14 @@ const QString kCid = QStringLiteral("6c756d626f64650000000a02");
 const QString kVideo = QStringLiteral("6c756d626f64650000000a03");
 const QString kExam = QStringLiteral("6c756d626f64650000000a04");
 
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // A course package as a publisher ships it: a video lesson with its file, texts, an exam.
 void MakePackage(const QString& dir, const QString& cid, const QByteArray& info, const QString& video)
 {
     const qint64 size = QFileInfo(video).size();
-    Write(dir + "/package.json", QStringLiteral(R"({"lid": "%1", "cid": "%2"})").arg(kLid, cid).toUtf8());
-    Write(dir + "/token", "0123456789abcdef0123456789abcdef");
-    Write(dir + "/info.json", info);
-    Write(dir + "/content.json", QStringLiteral(R"([
+    WriteTestFile(dir + "/package.json", QStringLiteral(R"({"lid": "%1", "cid": "%2"})").arg(kLid, cid).toUtf8());
+    WriteTestFile(dir + "/token", "0123456789abcdef0123456789abcdef");
+    WriteTestFile(dir + "/info.json", info);
+    WriteTestFile(dir + "/content.json", QStringLiteral(R"([
         {"type": "txt", "name": "Welcome", "stat": 1, "time": 3, "desc": "<p>Start here: what the course covers.</p>", "text": "<p>Hi</p>"},
         {"type": "seg", "name": "The camera", "stat": 1, "desc": "<p>How a camera sees light.</p>"},
         {"type": "vid", "_id": "%1", "name": "Aperture and depth of field", "stat": 1, "time": 10000, "size": [%2, 0], "cdn": [1, 0],

@@ -31,6 +31,7 @@
 #include "support/app_modal.h"
 #include "support/library_fixtures.h"
 #include "support/temp_store.h"
+#include "support/test_files.h"
 #include "support/view_helpers.h"
 #include "support/wait.h"
 #include "view/dialog.h"
@@ -41,27 +42,19 @@ const QString kLid = QStringLiteral("5f3c0a1b2c3d4e5f60718293");
 const QString kCid = QStringLiteral("0a0b0c0d0e0f101112131415");
 const QString kMedia = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
 
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // A package with `megabytes` of media, so that copying takes many pieces.
 void MakePackage(const QString& dir, int sync, int megabytes)
 {
-    Write(dir + "/package.json", QStringLiteral(R"({"lid": "%1", "cid": "%2", "sync": %3})").arg(kLid, kCid).arg(sync).toUtf8());
-    Write(dir + "/token", "0123456789abcdef0123456789abcdef\n");
-    Write(dir + "/info.json", R"({"name": "Added From A Stick", "desc": "<p>Brought on a USB stick.</p>"})");
-    Write(dir + "/content.json",
+    WriteTestFile(dir + "/package.json", QStringLiteral(R"({"lid": "%1", "cid": "%2", "sync": %3})").arg(kLid, kCid).arg(sync).toUtf8());
+    WriteTestFile(dir + "/token", "0123456789abcdef0123456789abcdef\n");
+    WriteTestFile(dir + "/info.json", R"({"name": "Added From A Stick", "desc": "<p>Brought on a USB stick.</p>"})");
+    WriteTestFile(dir + "/content.json",
           QStringLiteral(R"([{"type": "vid", "_id": "%1", "name": "Lesson", "stat": 1, "size": [%2, 0], "cdn": [1], "time": 60000}])")
               .arg(kMedia)
               .arg(qint64(megabytes) << 20)
               .toUtf8());
-    Write(dir + "/media/" + kMedia + ".vexa", QByteArray(megabytes << 20, 'v'));
-    Write(dir + "/media/data/cover.png", "png");
+    WriteTestFile(dir + "/media/" + kMedia + ".vexa", QByteArray(megabytes << 20, 'v'));
+    WriteTestFile(dir + "/media/data/cover.png", "png");
 }
 
 int Courses()
@@ -200,7 +193,7 @@ TEST_F(CourseAdd, RefusedPackagesSayWhyAndChangeNothing)
     DialogRecorder dialogs;
     QSignalSpy failed(side->Adder(), &CourseAdder::Failed);
     MakePackage(pkg, 3, 1);
-    Write(pkg + "/token", "not a token");
+    WriteTestFile(pkg + "/token", "not a token");
     ASSERT_TRUE(side->AddCourse(pkg));
     ASSERT_EQ(failed.count(), 1);
     ASSERT_EQ(dialogs.count(), 1);
