@@ -15,28 +15,23 @@
 #include "platform/desktop.h"
 
 SDownloader::SDownloader(QObject* parent)
-    : QObject(parent), context_(new CallTarget)
+    : QObject(parent)
 {
-    thread_.setObjectName(QStringLiteral("SDownloader"));
-    context_->moveToThread(&thread_);
-    // The context (and with it the HTTP client and any reply) is destroyed on its own thread.
-    connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
-    thread_.start();
-    PostCall(context_, [this] { Init(); });
+    // The HTTP client and its replies belong to the worker's context, destroyed on its thread.
+    worker_.Post([this] { Init(); });
 }
 
 SDownloader::~SDownloader()
 {
     Stop(false);
-    thread_.quit();
-    thread_.wait();
+    worker_.Quit();
 }
 
 void SDownloader::Post(int row, const QString& urlTemplate, const QString& filePath, qint64 size)
 {
     busy_ = true;
     running_ = true;
-    PostCall(context_, [this, row, urlTemplate, filePath, size] { Job(row, urlTemplate, filePath, size); });
+    worker_.Post([this, row, urlTemplate, filePath, size] { Job(row, urlTemplate, filePath, size); });
 }
 
 void SDownloader::Stop(bool wait)
@@ -46,7 +41,7 @@ void SDownloader::Stop(bool wait)
         running_ = false;
     }
     wake_.notify_all();
-    PostCall(context_, [this] { Abort(); });
+    worker_.Post([this] { Abort(); });
     if (wait) {
         std::unique_lock<std::mutex> hold(waitLock_);
         wake_.wait(hold, [this] { return !busy_; });
@@ -55,7 +50,7 @@ void SDownloader::Stop(bool wait)
 
 void SDownloader::Init()
 {
-    http_ = new QNetworkAccessManager(context_);
+    http_ = new QNetworkAccessManager(worker_.context());
     http_->setTransferTimeout(kTransferTimeoutMs);
     http_->setAutoDeleteReplies(true);
     // Redirects are answers of their own here: a 3xx names the host to move to.
@@ -132,8 +127,8 @@ void SDownloader::Request(int format, int host, int retry)
     QNetworkReply* reply = http_->get(request);
     reply_ = reply;
     received_ = 0;
-    connect(reply, &QNetworkReply::readyRead, context_, [this] { OnData(); });
-    connect(reply, &QNetworkReply::finished, context_,
+    connect(reply, &QNetworkReply::readyRead, worker_.context(), [this] { OnData(); });
+    connect(reply, &QNetworkReply::finished, worker_.context(),
             [this, reply, format, host, retry] { OnFinished(reply, format, host, retry); });
 }
 

@@ -15,11 +15,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+
+#include "media/post_call.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -84,9 +85,7 @@ private:
     // Waits up to the retry delay; returns early (false) once the job stops running.
     bool WaitBeforeRetry();
 
-    QThread thread_;
-    QObject* context_;              // lives on the worker thread; owns the HTTP client
-    QNetworkAccessManager* http_ = nullptr;
+    QNetworkAccessManager* http_ = nullptr;  // child of the worker's context
     QPointer<QNetworkReply> reply_;
     QFile file_;
     QString template_;
@@ -102,4 +101,7 @@ private:
     std::atomic<int> retryDelayMs_{15000};
     std::mutex waitLock_;               // guards the wake-ups of the retry wait and of Stop(wait)
     std::condition_variable wake_;      // running_ or busy_ went false
+
+    // Last: ended first, before the members its calls use.
+    WorkerThread worker_{QStringLiteral("SDownloader")};
 };

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "build_config.h"
 #include "library/course_import.h"
 #include "library/look.h"
+#include "media/post_call.h"
 #include "platform/desktop.h"
 #include "view/dialog.h"
 
@@ -46,10 +46,13 @@ CourseAdder::~CourseAdder()
 {
     if (job_)
         job_->cancel = true;
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-    }
+    // Waits for a running copy, which the cancel flag ends at its next block.
+    worker_.reset();
+}
+
+bool CourseAdder::event(QEvent* e)
+{
+    return RunPostedCall(e) || QObject::event(e);
 }
 
 WDialog* CourseAdder::ProgressDialog() const
@@ -102,15 +105,16 @@ bool CourseAdder::Add(const QString& folder)
     job_ = job;
     ShowProgress();
     // The copy may take minutes from a slow stick: the interface keeps running meanwhile.
-    worker_ = QThread::create([job] {
+    if (!worker_)
+        worker_ = std::make_unique<WorkerThread>(QStringLiteral("CourseAdder"));
+    worker_->Post([this, job] {
         CopyPackage(job->plan, [&job = *job](qint64 done, qint64 total) {
             job.done = done;
             job.total = total;
             return !job.cancel.load();
         });
+        PostCall(this, [this] { Copied(); });
     });
-    connect(worker_, &QThread::finished, this, &CourseAdder::Copied);
-    worker_->start();
     tick_.start();
     return true;
 }
@@ -162,8 +166,6 @@ void CourseAdder::Copied()
 {
     tick_.stop();
     UpdateProgress();
-    worker_->deleteLater();
-    worker_ = nullptr;
     const std::shared_ptr<Job> job = std::move(job_);
     if (dialog_) {
         // Accepted, so the rejection handler does not take it for a cancel.

@@ -19,8 +19,8 @@
 class QLabel;
 class QMimeData;
 class QProgressBar;
-class QThread;
 class WDialog;
+class WorkerThread;
 struct ImportResult;
 
 class CourseAdder : public QObject {
@@ -55,6 +55,9 @@ Q_SIGNALS:
     // the user cancelled the copy.
     void Failed(const QString& message);
 
+protected:
+    bool event(QEvent* e) override;  // runs the end of a copy, posted by the worker
+
 private:
     struct Job;
     void ShowProgress();
@@ -64,7 +67,7 @@ private:
 
     QWidget* parent_;
     std::shared_ptr<Job> job_;   // shared with the worker while it runs
-    QThread* worker_ = nullptr;
+    std::unique_ptr<WorkerThread> worker_;  // copies files; made on the first Add
     QPointer<WDialog> dialog_;
     QPointer<QProgressBar> bar_;
     QPointer<QLabel> status_;

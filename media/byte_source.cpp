@@ -3,12 +3,9 @@
 
 #include "media/downloader.h"
 
-#include <QThread>
-
 #include <algorithm>
-#include <mutex>
 #include <chrono>
-#include <thread>
+#include <mutex>
 
 ByteSource::ByteSource(Downloader& downloader, QFile& file, ByteSourceHooks hooks)
     : downloader_(downloader), file_(file), hooks_(std::move(hooks))
@@ -23,7 +20,7 @@ void ByteSource::Reset(qint64 fileSize)
 
 bool ByteSource::Stopping() const
 {
-    return hooks_.stop && hooks_.stop->load();
+    return hooks_.stop->IsRaised();
 }
 
 ReadResult ByteSource::Fail(int code)
@@ -45,6 +42,11 @@ ReadStatus ByteSource::Refill(int64_t offset)
     const qint64 ahead = std::max<qint64>(offset - base, 0);
     const qint64 target = std::min<qint64>(fileSize_.load() - base, pcache * 1048576 + ahead);
 
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastReport;
+    bool reported = false;
+    qint64 reportedGot = -1;
+    QString reportedText;
     for (;;) {
         if (Stopping())
             return ReadStatus::Abort;
@@ -53,7 +55,8 @@ ReadStatus ByteSource::Refill(int64_t offset)
                 hooks_.loading(1.0, QString());
             return ReadStatus::TryAgain;
         }
-        const qint64 got = downloader_.stored() - base;
+        const qint64 stored = downloader_.stored();
+        const qint64 got = stored - base;
         if (got >= target) {
             if (hooks_.loading)
                 hooks_.loading(1.0, QString());
@@ -61,11 +64,30 @@ ReadStatus ByteSource::Refill(int64_t offset)
         }
         if (downloader_.error() != 0)
             return ReadStatus::Error;
-        if (hooks_.loading)
-            hooks_.loading(target > 0 ? double(got) / double(target) : 0.0,
-                           downloader_.errorText());
-        // A plain sleep: the stop flag belongs to the Decoder, and 50 ms is the report period.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        const QString text = downloader_.errorText();
+        const Clock::time_point now = Clock::now();
+        const auto period = std::chrono::milliseconds(kReportMs);
+        // A report held back by the rate limit goes out when its period ends, so the fraction
+        // shown is never older than one period while bytes come in.
+        int dueInMs = -1;
+        if (hooks_.loading) {
+            const double fraction = target > 0 ? double(got) / double(target) : 0.0;
+            if (!reported || now - lastReport >= period || text != reportedText) {
+                hooks_.loading(fraction, text);
+                lastReport = now;
+                reportedText = text;
+                reported = true;
+                reportedGot = got;
+            } else if (got != reportedGot) {
+                dueInMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  lastReport + period - now).count()) + 1;
+            }
+        }
+        // Woken by the downloader (a chunk, an error, a new retry text), a seek or a stop.
+        hooks_.stop->WaitUntil([&] {
+            return downloader_.stored() != stored || downloader_.error() != 0 ||
+                   downloader_.errorText() != text || (hooks_.seekPending && hooks_.seekPending());
+        }, dueInMs);
     }
 }
 

@@ -2,8 +2,9 @@
 // is still appending to. A read that reaches past the stored bytes waits (a refill), reporting
 // progress through Loading, until enough has arrived.
 //
-// Threads: ReadAt and Size run on the Decoder thread, which ReadAt blocks while it waits (a 50 ms
-// poll of the downloader's stored byte count and error, the stop flag and the seek flag). Every
+// Threads: ReadAt and Size run on the Decoder thread, which ReadAt blocks while it waits on the
+// shared stop signal: the downloader notifies it for every stored chunk, error and retry text,
+// the Decoder when a seek is asked for, and raising it ends the wait. Every
 // positioned read of the shared file handle happens under Downloader::lock(), the same lock the
 // downloader holds around its positioned writes, so a read never sees a half-written chunk.
 //
@@ -15,13 +16,14 @@
 //   EndOfFile  offset at or past the variant's full size
 //   TryAgain   a seek became pending while waiting (Loading(1.0) was reported), or the stored
 //              bytes shrank under the reader (a restart at 0): call again
-//   Abort      the stop flag is set: unwind silently, no error is emitted
+//   Abort      the stop signal is raised: unwind silently, no error is emitted
 //   Error      failure() holds the triple to emit: {12, file error code} when positioning or
 //              reading failed, or {downloader error code, file error code} when the download
 //              failed while waiting; ReadResult::error is the file error code.
 #pragma once
 
 #include "media/byte_stream.h"
+#include "media/wait.h"
 #include "store/error.h"
 
 #include <QFile>
@@ -33,8 +35,8 @@
 class Downloader;
 
 struct ByteSourceHooks {
-    // The Decoder's stop flag (required).
-    const std::atomic<bool>* stop = nullptr;
+    // The Decoder's stop signal, which the downloader notifies (required).
+    StopSignal* stop = nullptr;
     // True while a seek waits to be carried out (the Decoder's seek flag). May be empty.
     std::function<bool()> seekPending;
     // Blocks until the play queue is empty or the Player stopped (Player::WaitDrained with the
@@ -51,8 +53,8 @@ public:
     // A read with at least this many bytes stored past its offset never waits: the media
     // framework's read buffer is this large, so a full buffer is available.
     static constexpr qint64 kReadAhead = 131072;
-    // Poll period of a refill wait, and period of its Loading reports, in milliseconds.
-    static constexpr int kPollMs = 50;
+    // Least time between two Loading reports of a refill wait, in milliseconds.
+    static constexpr int kReportMs = 50;
 
     ByteSource(Downloader& downloader, QFile& file, ByteSourceHooks hooks);
 

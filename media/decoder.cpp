@@ -86,13 +86,14 @@ struct DecoderItemRun {
     void Cleanup();
 };
 
-Decoder::Decoder(QObject* parent) : QThread(parent)
+Decoder::Decoder(QObject* parent) : QObject(parent)
 {
+    stop_.Raise();  // nothing is current yet
     av_log_set_level(AV_LOG_QUIET);
     qRegisterMetaType<MediaItem>("MediaItem");
     RegisterVideoFrameType();
 
-    player_ = std::make_unique<Player>();
+    player_ = std::make_unique<Player>(&stop_);
     // The Player emits on its own thread; forwarding directly keeps Paint off the Decoder's busy
     // event loop (receivers connect to the Decoder queued). The Player plays only the item the
     // Decoder runs, so that is the generation its frames belong to. An output failure stops the
@@ -101,26 +102,23 @@ Decoder::Decoder(QObject* parent) : QThread(parent)
             [this](VideoFrame frame) { Q_EMIT Paint(runGeneration_.load(), std::move(frame)); },
             Qt::DirectConnection);
 
-    downloader_ = std::make_unique<Downloader>();
+    downloader_ = std::make_unique<Downloader>(&stop_);
     downloader_->SetChunkCallback([this] { UpdateDownloadedSecond(); });
 
     ByteSourceHooks hooks;
     hooks.stop = &stop_;
     hooks.seekPending = [this] { return seekPending_.load(); };
-    hooks.drainPlayQueue = [this] { player_->WaitDrained(&stop_); };
+    hooks.drainPlayQueue = [this] { player_->WaitDrained(); };
     hooks.loading = [this](double fraction, const QString& text) {
         Q_EMIT Loading(runGeneration_.load(), fraction, text);
     };
     hooks.refillMiB = [] { return gSettings ? std::clamp(gSettings->pcache.load(), 1, 100) : 2; };
     byteSource_ = std::make_unique<ByteSource>(*downloader_, file_, std::move(hooks));
-
-    moveToThread(this);
-    start(QThread::TimeCriticalPriority);
 }
 
 Decoder::~Decoder()
 {
-    if (isRunning())
+    if (worker_.isRunning())
         Stop(true);
 }
 
@@ -151,16 +149,11 @@ quint32 Decoder::Start(const MediaItem& item)
         std::lock_guard<std::mutex> locker(playLock_);
         wantPlaying_ = true;
     }
-    PostCall(this, [this, generation, item, startSecond, folder, base, texts] {
+    worker_.Post([this, generation, item, startSecond, folder, base, texts] {
         Run(generation, item, startSecond, folder, base, texts);
         --pendingStarts_;
     });
     return generation;
-}
-
-bool Decoder::event(QEvent* e)
-{
-    return RunPostedCall(e) || QThread::event(e);
 }
 
 bool Decoder::SetPlaying(int mode)
@@ -222,6 +215,7 @@ void Decoder::Seek(int second, int mode)
         player_->Clear();
         seekMode_ = mode;
         seekPending_ = true;
+        stop_.Notify();  // a refill wait gives way to the seek
         framestats::Asked("seek");
     }
 }
@@ -231,13 +225,11 @@ void Decoder::Stop(bool quitThread)
     {
         std::lock_guard<std::mutex> locker(generationLock_);
         stoppedUpTo_ = generation_.load();
-        stop_ = true;
+        stop_.Raise();
     }
     player_->Stop();
-    if (quitThread) {
-        quit();
-        wait();
-    }
+    if (quitThread)
+        worker_.Quit();
 }
 
 void Decoder::UpdateDownloadedSecond()
@@ -266,16 +258,19 @@ void Decoder::Run(quint32 generation, const MediaItem& item, int startSecond, co
     {
         std::lock_guard<std::mutex> locker(generationLock_);
         runGeneration_ = generation;
-        stop_ = generation <= stoppedUpTo_.load();
+        if (generation <= stoppedUpTo_.load())
+            stop_.Raise();
+        else
+            stop_.Clear();
     }
-    if (stop_)
+    if (stop_.IsRaised())
         return;   // stopped before it began: nothing of it is opened or reported
     DecoderItemRun run(*this, generation, byteSource_.get());
     ErrorTriple failure = run.Open(item, startSecond, folder, downloadBase, texts);
-    if (!failure.isError() && !stop_)
+    if (!failure.isError() && !stop_.IsRaised())
         failure = run.Loop();
     run.Cleanup();
-    if (failure.isError() && !stop_)
+    if (failure.isError() && !stop_.IsRaised())
         Q_EMIT Error(generation, failure.code, failure.value, failure.text);
 }
 
@@ -308,21 +303,32 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
                                 variant.serverMask, &prepareFailure)) {
         if (prepareFailure.isError())
             return prepareFailure;
+        // The first chunk, an error, a new retry text or a stop wakes the wait.
+        QString text;
+        bool reported = false;
         while (!d.downloader_->ready()) {
-            Q_EMIT d.Loading(generation, 0.0, d.downloader_->errorText());
-            if (d.stop_)
+            if (d.stop_.IsRaised())
                 return {};
             if (d.downloader_->error() != 0)
                 return {d.downloader_->error(), int(d.file_.error()), {}};
-            QThread::msleep(50);
+            const QString now = d.downloader_->errorText();
+            if (!reported || now != text) {
+                Q_EMIT d.Loading(generation, 0.0, now);
+                text = now;
+                reported = true;
+            }
+            d.stop_.WaitUntil([&] {
+                return d.downloader_->ready() || d.downloader_->error() != 0 ||
+                       d.downloader_->errorText() != text;
+            });
         }
     }
-    if (d.stop_)
+    if (d.stop_.IsRaised())
         return {};
 
     int rc = reader.Open();
     // A restart of the download under the reader asks to read the header again.
-    while (rc == AVERROR(EAGAIN) && !d.stop_)
+    while (rc == AVERROR(EAGAIN) && !d.stop_.IsRaised())
         rc = reader.Open();
     if (rc < 0)
         return ReadFailure(rc, 602);
@@ -331,7 +337,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
         return {603, AVERROR_STREAM_NOT_FOUND, {}};
     d.duration_ = reader.DurationSeconds();
 
-    for (int i = 0; i < reader.StreamCount() && !d.stop_; ++i) {
+    for (int i = 0; i < reader.StreamCount() && !d.stop_.IsRaised(); ++i) {
         const ContainerStream& stream = reader.Stream(i);
         ErrorTriple e;
         if (stream.type == AVMEDIA_TYPE_VIDEO) {
@@ -354,7 +360,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
     }
     // The graphs were built with the current values; a change made meanwhile is applied by
     // the loop anyway, which is harmless.
-    if (d.stop_)
+    if (d.stop_.IsRaised())
         return {};
 
     // Started goes out before the item counts as open: the downloader thread reports
@@ -382,7 +388,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
 
 ErrorTriple DecoderItemRun::ReadFailure(int rc, int fallbackCode)
 {
-    if (d.stop_)
+    if (d.stop_.IsRaised())
         return {};
     const ErrorTriple source = d.byteSource_->failure();
     if (source.isError())
@@ -415,10 +421,10 @@ void DecoderItemRun::EndOfMedia()
 {
     if (!d.endReached_.exchange(true))
         seekRequests = d.seekRequests_.load();
-    d.player_->WaitDrained(&d.stop_);
+    d.player_->WaitDrained();
     // A jump made while the last second played out (it emptied the queue) wins over the end; a
     // sound output that failed meanwhile ends the item with its error (the loop reports it).
-    if (d.stop_ || d.seekPending_ || d.seekRequests_.load() != seekRequests || d.player_->OutputError())
+    if (d.stop_.IsRaised() || d.seekPending_ || d.seekRequests_.load() != seekRequests || d.player_->OutputError())
         return;
     Q_EMIT d.Playing(generation, -2);
     d.PauseAtEnd();
@@ -435,7 +441,7 @@ void DecoderItemRun::EndOfMedia()
 ErrorTriple DecoderItemRun::Loop()
 {
     Player& player = *d.player_;
-    while (!d.stop_) {
+    while (!d.stop_.IsRaised()) {
         // The sound output failed: the Player stopped itself, the item ends here.
         if (const int state = player.OutputError())
             return {errors::kAudioOutput, state, {}};
@@ -462,7 +468,7 @@ ErrorTriple DecoderItemRun::Loop()
         av_packet_unref(packet.get());
         const int rc = reader.ReadPacket(packet.get());
         if (rc < 0) {
-            if (d.stop_)
+            if (d.stop_.IsRaised())
                 break;
             if (rc == AVERROR(EAGAIN))
                 continue;
@@ -515,7 +521,7 @@ ErrorTriple DecoderItemRun::KeepAndQueuePicture(Player& player)
 void DecoderItemRun::Cleanup()
 {
     d.player_->Stop();
-    d.player_->wait();
+    d.player_->Join();
     d.downloader_->Abort();
     d.downloader_->WaitIdle();
     {

@@ -6,13 +6,16 @@
 //   - Constructed on the interface thread, which then calls the control operations (Start,
 //     SetPlaying, SetRate, SetGain, SetSize, Seek, Stop, SetCourse). They only set flags and wake
 //     threads (Start also reads the saved position from the database).
-//   - The object lives on its own thread (time-critical priority) running an event loop; each
-//     item runs as one queued task (Run) on it, including every blocking wait for data.
+//   - The work runs on the Decoder's worker thread (time-critical priority); each item runs as
+//     one posted call (Run) on it, including every blocking wait for data.
 //   - It owns the Player (playback thread, restarted per item) and the Downloader (own thread,
 //     lives as long as the Decoder).
 //   - Signals are emitted on the Decoder thread, except Paint (Player thread) and Downloading
 //     (Downloader or Decoder thread); connect them queued (the default) from interface objects.
-//   - Flags written by the interface and polled by the workers are std::atomic.
+//   - Flags written by the interface and read by the workers are std::atomic.
+//   - One stop signal (StopSignal) serves the item: Stop raises it, the Decoder thread waits on
+//     it for bytes (the Downloader notifies it), for the play queue to drain (the Player
+//     notifies it) and for a seek (Seek notifies it).
 //
 // The life of an item: every Start takes a new generation number (returned to the caller);
 // Stop marks every generation up to the newest stopped, and nothing later clears that, so a
@@ -31,15 +34,17 @@
 #include <QAudioFormat>
 #include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 
 #include "media/media_item.h"
+#include "media/post_call.h"
 #include "media/video_frame.h"
+#include "media/wait.h"
 
 class Player;
 class Downloader;
@@ -53,7 +58,7 @@ struct AudioTextSettings {
     QString asample = QStringLiteral("Auto");
 };
 
-class Decoder : public QThread {
+class Decoder : public QObject {
     Q_OBJECT
 public:
     explicit Decoder(QObject* parent = nullptr);
@@ -93,7 +98,7 @@ public:
     // the Decoder thread at open; serialised by one lock. Nothing changes while no item is open.
     void UpdateDownloadedSecond();
 
-    bool stopping() const { return stop_.load(); }
+    bool stopping() const { return stop_.IsRaised(); }
     bool seekPending() const { return seekPending_.load(); }
     // The last packet of the open item has been read (it may still be playing out).
     bool endReached() const { return endReached_.load(); }
@@ -118,9 +123,6 @@ Q_SIGNALS:
     // A failure ended the item.
     void Error(quint32 generation, int code, int detail = 0, QString text = QString());
 
-protected:
-    bool event(QEvent* e) override;  // runs the calls Start posts to this thread
-
 private:
     friend struct DecoderItemRun;
 
@@ -132,15 +134,19 @@ private:
     // Decoder thread: the end of the item paused it; the wanted state follows.
     void PauseAtEnd();
 
+    // The item's stop signal, shared with the byte source, the Player and the Downloader
+    // (declared before them: they hold it).
+    StopSignal stop_;
+
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
     std::unique_ptr<ByteSource> byteSource_;  // reads file_ for the container reader
 
     // Generations: generation_ is the newest Start (written by the interface only), stoppedUpTo_
     // the newest one Stop ended; runGeneration_ is the item the Decoder thread runs (or ran
-    // last). stop_ is "runGeneration_ <= stoppedUpTo_", kept as a flag for the polling readers;
-    // generationLock_ makes a Stop and the start of a run exclusive, so that a run that begins
-    // after its Stop still sees it.
+    // last). stop_ is raised exactly while "runGeneration_ <= stoppedUpTo_"; generationLock_
+    // makes a Stop and the start of a run exclusive, so that a run that begins after its Stop
+    // still sees it.
     std::mutex generationLock_;
     std::atomic<quint32> generation_{0};
     std::atomic<quint32> stoppedUpTo_{0};
@@ -153,7 +159,6 @@ private:
     // written by the interface, polled by the Decoder thread
     std::atomic<double> speed_{1.0};
     std::atomic<double> gain_{1.0};
-    std::atomic<bool> stop_{true};
     std::atomic<bool> sizeChanged_{false};
     std::atomic<bool> rateChanged_{false};
     std::atomic<bool> gainChanged_{false};
@@ -183,4 +188,7 @@ private:
     // The media file: read by the Decoder thread through byteSource_, written by the
     // Downloader thread; positioned transfers on both sides hold Downloader::lock().
     QFile file_;
+
+    // Last: ended first, before the members a run uses.
+    WorkerThread worker_{QStringLiteral("Decoder"), QThread::TimeCriticalPriority};
 };

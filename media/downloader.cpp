@@ -40,30 +40,22 @@ FreeSpace VolumeFreeSpace(const QString& path)
 
 }  // namespace
 
-Downloader::Downloader(QObject* parent) : QObject(parent)
+Downloader::Downloader(StopSignal* wake) : wake_(wake ? wake : &ownWake_)
 {
-    // The object is handed to its own thread, so it must not keep a parent on another thread.
-    setParent(nullptr);
-    thread_.setObjectName(QStringLiteral("Downloader"));
-    moveToThread(&thread_);
-    thread_.start(QThread::InheritPriority);
-    PostCall(this, [this] { CreateManager(); });
+    worker_.Post([this] { CreateManager(); });
 }
 
 Downloader::~Downloader()
 {
     Abort();
     WaitIdle(5000);
-    if (thread_.isRunning()) {
-        PostCallAndWait(this, [this] { DestroyManager(); });
-        thread_.quit();
-        thread_.wait();
-    }
+    worker_.PostAndWait([this] { DestroyManager(); });
+    worker_.Quit();
 }
 
 void Downloader::CreateManager()
 {
-    manager_ = new QNetworkAccessManager(this);
+    manager_ = new QNetworkAccessManager(worker_.context());
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
@@ -106,8 +98,13 @@ QString Downloader::errorText() const
 
 void Downloader::SetErrorText(const QString& text)
 {
-    std::lock_guard<std::mutex> guard(textLock_);
-    errorText_ = text;
+    {
+        std::lock_guard<std::mutex> guard(textLock_);
+        if (errorText_ == text)
+            return;
+        errorText_ = text;
+    }
+    wake_->Notify();
 }
 
 bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask,
@@ -118,7 +115,6 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
     tries_ = 0;
     restarts_ = 0;
     abort_ = false;
-    stop_.Clear();
     ready_ = false;
     SetErrorText(QString());
     format_ = 3;
@@ -158,27 +154,20 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
     // stored_ (a 500 answer even truncates it) and sets ready_ itself.
     const bool ready = stored_ > 0;
     ready_ = ready;
-    PostCall(this, [this] { Request(); });
+    worker_.Post([this] { Request(); });
     return ready;
 }
 
 void Downloader::Abort()
 {
     abort_ = true;
-    stop_.Raise();
-    PostCall(this, [this] { AbortReply(); });
-}
-
-bool Downloader::event(QEvent* e)
-{
-    return RunPostedCall(e) || QObject::event(e);
+    wake_->Notify();
+    worker_.Post([this] { AbortReply(); });
 }
 
 bool Downloader::WaitIdle(int timeoutMs) const
 {
-    StopSignal never;
-    return never.WaitUntil([this] { return !busy_.load(); }, 100, timeoutMs) ==
-           StopSignal::Result::Ready;
+    return wake_->WaitThroughStop([this] { return !busy_.load(); }, timeoutMs);
 }
 
 void Downloader::AbortReply()
@@ -190,6 +179,7 @@ void Downloader::AbortReply()
 void Downloader::Finish()
 {
     busy_ = false;
+    wake_->Notify();
 }
 
 void Downloader::Request()
@@ -200,7 +190,7 @@ void Downloader::Request()
     }
     const int n = servers_.size();
     if (n == 0) {
-        error_ = errors::kNoServer;
+        error_ = errors::kNoServer;  // Finish notifies
         Finish();
         return;
     }
@@ -231,8 +221,8 @@ void Downloader::Request()
     request.setTransferTimeout(timeout);
     QNetworkReply* reply = manager_->get(request);
     reply_ = reply;
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { OnData(reply); });
-    connect(reply, &QNetworkReply::finished, this,
+    connect(reply, &QNetworkReply::readyRead, worker_.context(), [this, reply] { OnData(reply); });
+    connect(reply, &QNetworkReply::finished, worker_.context(),
             [this, reply, x, n, host] { OnFinished(reply, x, n, host); });
 }
 
@@ -269,6 +259,7 @@ void Downloader::OnData(QNetworkReply* reply)
             abort_ = true;
             error_ = errors::kFileWrite;
             guard.unlock();
+            wake_->Notify();
             reply->abort();
             return;
         }
@@ -278,6 +269,7 @@ void Downloader::OnData(QNetworkReply* reply)
         ready_ = true;
         if (onChunk_)
             onChunk_();
+        wake_->Notify();
     }
     if (overrun)
         reply->abort();
@@ -306,7 +298,7 @@ void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& h
     if (e == 0 && s < 300) {
         // The server decides how much one reply carries: go on from the stored length at once,
         // on the same host.
-        PostCall(this, [this] { Request(); });
+        worker_.Post([this] { Request(); });
         return;
     }
     // Everything below is a failure: the rotation moves on and the next request waits.
@@ -334,6 +326,7 @@ void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& h
         Finish();
         return;
     }
-    stop_.SleepFor((std::min(k, 9) * 2 + 2) * 100);
-    PostCall(this, [this] { Request(); });
+    // The backoff blocks this thread's queue; Abort cuts it short.
+    wake_->WaitThroughStop([this] { return abort_.load(); }, (std::min(k, 9) * 2 + 2) * 100);
+    worker_.Post([this] { Request(); });
 }

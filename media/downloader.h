@@ -2,13 +2,15 @@
 // servers, appending to the local file from its current length while the Decoder reads it.
 //
 // Threads:
-//   * The object lives on its own thread (created and started by the constructor at the
-//     creating thread's priority) with its own event loop; its QNetworkAccessManager and every
-//     reply are created there. The destructor (creating thread) ends that thread and waits.
+//   * The work runs on the object's own worker thread (started by the constructor at the
+//     creating thread's priority); its QNetworkAccessManager and every reply are created there.
+//     The destructor (creating thread) ends that thread and waits.
 //   * Prepare() runs on the Decoder thread, before any request of the file is queued.
 //   * Abort(), busy(), stored(), ready(), error(), errorText() and lock() may be called from any
 //     thread. stored, ready, error, busy and abort are atomics; errorText is guarded by its own
-//     small mutex.
+//     small mutex. Every change of them notifies the stop signal given to the constructor (the
+//     Decoder's, shared with its byte source and Player), so waiters wake when bytes arrive.
+//     The downloader never raises or clears it: its owner stops a download with Abort().
 //   * lock() guards positioning plus transfer on the shared file handle: the byte source takes
 //     it around every positioned read, this object around every positioned write and truncate.
 //
@@ -37,13 +39,13 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <QVector>
 
 #include <atomic>
 #include <functional>
 #include <mutex>
 
+#include "media/post_call.h"
 #include "media/wait.h"
 
 class QNetworkAccessManager;
@@ -55,8 +57,9 @@ public:
     // Answers 500 in a row, with nothing stored between them, that end the download.
     static constexpr int kRestartLimit = 5;
 
-    // Starts the downloader thread. Nothing is fetched until Prepare().
-    explicit Downloader(QObject* parent = nullptr);
+    // Starts the downloader thread. Nothing is fetched until Prepare(). wake: the stop signal
+    // to notify (outlives this object); none: the downloader keeps its own.
+    explicit Downloader(StopSignal* wake = nullptr);
     // Aborts any download, ends the thread and waits for it. Call on the creating thread.
     ~Downloader() override;
 
@@ -89,7 +92,8 @@ public:
     // reply in flight (queued to the downloader thread). Returns at once; wait for busy() to turn
     // false before closing the file (WaitIdle).
     void Abort();
-    // Waits until busy() is false or timeoutMs passed (< 0: no limit). Returns !busy().
+    // Waits until busy() is false or timeoutMs passed (< 0: no limit), also while the stop
+    // signal is raised. Returns !busy().
     bool WaitIdle(int timeoutMs = -1) const;
 
     bool busy() const { return busy_.load(); }
@@ -106,9 +110,6 @@ public:
     // any thread while the downloader is idle.
     QVector<int> servers() const { return servers_; }
 
-protected:
-    bool event(QEvent* e) override;  // runs the calls posted to the downloader thread
-
 private:
     void CreateManager();
     void DestroyManager();
@@ -119,7 +120,8 @@ private:
     void SetErrorText(const QString& text);
     void Finish();
 
-    QThread thread_;
+    StopSignal ownWake_;
+    StopSignal* wake_;
     QNetworkAccessManager* manager_ = nullptr;  // downloader thread
     QNetworkReply* reply_ = nullptr;            // downloader thread; the request in flight
 
@@ -130,7 +132,6 @@ private:
     std::atomic<int> error_{0};
     std::atomic<qint64> stored_{0};
     std::atomic<int> requests_{0};
-    StopSignal stop_;  // raised by Abort(): wakes a backoff sleep
 
     // Written by Prepare() before the first request is queued, then downloader thread only.
     QFile* file_ = nullptr;
@@ -147,4 +148,7 @@ private:
     mutable std::mutex textLock_;  // guards errorText_
     QString errorText_;
     std::mutex lock_;          // file positioning plus transfer (shared with the byte source)
+
+    // Last: ended first by the destructor, before the members its calls use.
+    WorkerThread worker_{QStringLiteral("Downloader")};
 };

@@ -111,7 +111,7 @@ struct PlayerRun {
     void Sleep(Clock::time_point now, int room, int64_t held, Clock::time_point picture);
 };
 
-Player::Player(QObject* parent) : QThread(parent)
+Player::Player(StopSignal* wake) : wake_(wake ? wake : &ownWake_)
 {
     RegisterVideoFrameType();
 }
@@ -119,12 +119,18 @@ Player::Player(QObject* parent) : QThread(parent)
 Player::~Player()
 {
     Stop();
-    wait();
+    worker_.Quit();
+}
+
+void Player::Join()
+{
+    // Calls run in order: this one begins once the run before it has returned.
+    worker_.PostAndWait([] {});
 }
 
 void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format, bool playing)
 {
-    wait();
+    Join();
     device_ = device;
     format_ = format;
     bytesPerFrame_ = std::max(format.bytesPerFrame(), 1);
@@ -135,7 +141,7 @@ void Player::Launch(const QAudioDeviceInfo& device, const QAudioFormat& format, 
     clockUs_ = kNoClock;
     running_ = true;
     playing_ = playing;
-    start(QThread::TimeCriticalPriority);
+    worker_.Post([this] { PlayerRun(*this).Run(); });
 }
 
 QAudioFormat Player::format() const
@@ -200,16 +206,17 @@ void Player::Clear()
         queuedSoundBytes_ = 0;
         notFull_.notify_all();
     }
+    wake_->Notify();
     ReleaseAll(sound);
     ReleaseAll(pictures);
 }
 
-void Player::WaitDrained(const std::atomic<bool>* abort)
+void Player::WaitDrained()
 {
-    std::unique_lock<std::mutex> locker(mutex_);
-    // Every removal wakes notFull_; the timeout covers the abort flag, which wakes nothing here.
-    while ((!sound_.empty() || !pictures_.empty()) && running_ && !(abort && abort->load()))
-        notFull_.wait_for(locker, std::chrono::milliseconds(50));
+    wake_->WaitUntil([this] {
+        std::unique_lock<std::mutex> locker(mutex_);
+        return Drained() || !running_;
+    });
 }
 
 void Player::Stop()
@@ -269,11 +276,6 @@ void Player::Publish(int64_t clockUs)
         clockUs_ = clockUs;
 }
 
-void Player::run()
-{
-    PlayerRun(*this).Run();
-}
-
 bool PlayerRun::Failed()
 {
     // Read before every write: a device that failed to open (no server, period size 0) is
@@ -296,6 +298,8 @@ AVFrame* PlayerRun::PopSound()
     p.queuedBytes_ -= FrameBytes(frame);
     p.queuedSoundBytes_ -= int64_t(frame->nb_samples) * p.bytesPerFrame_;
     p.notFull_.notify_all();
+    if (p.Drained())
+        p.wake_->Notify();
     return frame;
 }
 
@@ -366,6 +370,8 @@ void PlayerRun::ShowDue(Clock::time_point now, Clock::time_point* next)
             p.pictures_.pop_front();
             p.queuedBytes_ -= FrameBytes(head);
             p.notFull_.notify_all();
+            if (p.Drained())
+                p.wake_->Notify();
             picture = head;
         }
         if (late) {
@@ -397,6 +403,8 @@ void PlayerRun::Flush(std::unique_lock<std::mutex>& locker)
     for (AVFrame* f : p.pictures_)
         p.queuedBytes_ += FrameBytes(f);
     p.notFull_.notify_all();
+    if (p.Drained())
+        p.wake_->Notify();
     if (!picture) {
         p.starving_ = true;
         p.notEmpty_.wait(locker);

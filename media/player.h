@@ -18,9 +18,10 @@
 // (when paused, with the resume, a seek or a stop).
 //
 // Threads:
-//   - Decoder thread: Launch, Push, Clear (after seeks), WaitDrained, StartFlushing.
+//   - Decoder thread: Launch, Push, Clear (after seeks), WaitDrained, Join, StartFlushing.
 //   - Interface thread: SetPlaying (pause, resume), Stop, Clear (seek).
-//   - Player thread: run(); the audio output object lives and dies on it.
+//   - Player thread: the object's worker thread, where Launch posts each run's playback loop;
+//     the audio output object lives and dies in that loop.
 // The queues, their byte counts and flag changes made together with queue changes are guarded
 // by mutex_. running/playing/flushing, the published clock and the output error are atomics
 // because other threads read them without the lock.
@@ -31,7 +32,7 @@
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
-#include <QThread>
+#include <QObject>
 
 #include <atomic>
 #include <condition_variable>
@@ -40,7 +41,9 @@
 #include <mutex>
 
 #include "media/audio_clock.h"
+#include "media/post_call.h"
 #include "media/video_frame.h"
+#include "media/wait.h"
 
 extern "C" {
 struct AVFrame;
@@ -48,7 +51,7 @@ struct AVFrame;
 
 struct PlayerRun;
 
-class Player : public QThread {
+class Player : public QObject {
     Q_OBJECT
 public:
     // Bounds of the play queue (see above): playing time of sound and span of pictures, in µs;
@@ -57,12 +60,14 @@ public:
     static constexpr int64_t kMinAheadUs = 100000;
     static constexpr int64_t kMaxBytes = int64_t(32) << 20;
 
-    explicit Player(QObject* parent = nullptr);
-    ~Player() override;  // stops and joins the thread
+    // Starts the Player thread (time-critical priority), idle until Launch. wake: the stop
+    // signal to notify when the queue runs dry or the Player stops, for WaitDrained (outlives
+    // this object); none: the Player keeps its own.
+    explicit Player(StopSignal* wake = nullptr);
+    ~Player() override;  // stops and ends the thread
 
     // Decoder thread. Waits for the previous run to end, takes device and format, clears the
-    // output error, sets running, sets playing to the given state and starts the thread at
-    // time-critical priority.
+    // output error, sets running, sets playing to the given state and starts the run.
     void Launch(const QAudioDeviceInfo& device, const QAudioFormat& format, bool playing = true);
 
     // Decoder thread. Takes ownership of frame (see the header comment for its times). Released
@@ -72,9 +77,11 @@ public:
     // Any thread. Releases every queued frame and wakes a waiting Push.
     void Clear();
 
-    // Decoder thread. Returns when the queue is empty or the player is not running (also when
-    // *abort becomes true, if given; checked at least every 50 ms).
-    void WaitDrained(const std::atomic<bool>* abort = nullptr);
+    // Decoder thread. Returns when the queue is empty, the Player is not running, or the stop
+    // signal is raised.
+    void WaitDrained();
+    // Decoder thread. Returns once the current run (if any) has ended; call after Stop.
+    void Join();
 
     // Any thread. running := false, playing := true, wake every condition, Clear. Does not join.
     void Stop();
@@ -106,14 +113,12 @@ Q_SIGNALS:
     // forward, or queued to receive on another thread; the frame travels by value.
     void Paint(VideoFrame frame);
 
-protected:
-    void run() override;
-
 private:
     friend struct PlayerRun;
 
     // With mutex_ held.
     bool Full() const;
+    bool Drained() const { return sound_.empty() && pictures_.empty(); }
     int64_t SoundUs(int64_t bytes) const;
     void Publish(int64_t clockUs);
 
@@ -142,4 +147,9 @@ private:
     int64_t queuedBytes_ = 0;
     int64_t queuedSoundBytes_ = 0;      // of sound_, in the output format
     bool starving_ = false;             // the Player thread waits for frames to arrive
+
+    StopSignal ownWake_;
+    StopSignal* wake_;
+    // Last: ended first by the destructor, before the members a run uses.
+    WorkerThread worker_{QStringLiteral("Player"), QThread::TimeCriticalPriority};
 };

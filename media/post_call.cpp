@@ -63,3 +63,40 @@ bool CallTarget::event(QEvent* e)
 {
     return RunPostedCall(e) || QObject::event(e);
 }
+
+WorkerThread::WorkerThread(const QString& name, QThread::Priority priority)
+    : context_(new CallTarget)
+{
+    CallTarget* context = context_.load();
+    thread_.setObjectName(name);
+    context->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, context, &QObject::deleteLater);
+    thread_.start(priority);
+}
+
+void WorkerThread::Post(std::function<void()> fn)
+{
+    if (CallTarget* context = context_.load())
+        PostCall(context, std::move(fn));
+}
+
+void WorkerThread::PostAndWait(std::function<void()> fn)
+{
+    if (CallTarget* context = context_.load())
+        PostCallAndWait(context, std::move(fn));
+}
+
+WorkerThread::~WorkerThread()
+{
+    Quit();
+}
+
+void WorkerThread::Quit()
+{
+    if (!context_.load())
+        return;
+    thread_.quit();
+    thread_.wait();
+    // The thread deleted the context on its way out.
+    context_ = nullptr;
+}

@@ -15,7 +15,9 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 
 void PostCall(QObject* receiver, std::function<void()> fn);
@@ -34,4 +36,35 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+};
+
+// WorkerThread — the one way work runs off the interface thread: a thread with its own event
+// loop, fed by posted calls. Objects that need to belong to the thread (an HTTP client and its
+// replies) are created inside a call with context() as parent or as connection context; they
+// are deleted on the thread when it ends. A call may run as long as it needs (a playback loop,
+// a file copy); later calls wait behind it.
+//
+// Threads: Post, PostAndWait and Quit from any thread but the worker's own. Quit (also run by
+// the destructor) lets the running call finish, drops calls not yet begun, ends the thread and
+// waits for it; calls posted after it are dropped (PostAndWait then returns at once).
+class WorkerThread {
+public:
+    explicit WorkerThread(const QString& name, QThread::Priority priority = QThread::InheritPriority);
+    ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    void Post(std::function<void()> fn);
+    // Post, then wait until fn has run (every call posted before it has run too).
+    void PostAndWait(std::function<void()> fn);
+    void Quit();
+
+    // Lives on the worker thread; deleted there when the thread ends (null after Quit).
+    QObject* context() const { return context_.load(); }
+    bool isRunning() const { return thread_.isRunning(); }
+    bool isCurrent() const { return QThread::currentThread() == &thread_; }
+
+private:
+    QThread thread_;
+    std::atomic<CallTarget*> context_;
 };

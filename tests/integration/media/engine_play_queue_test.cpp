@@ -74,7 +74,7 @@ protected:
         player_.Stop();  // also releases a producer waiting for room
         if (producer_.joinable())
             producer_.join();
-        player_.wait();
+        player_.Join();
     }
     void Produce(int sounds, int pictures)
     {

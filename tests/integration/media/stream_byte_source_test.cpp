@@ -59,7 +59,7 @@ protected:
                     onLoading_(int(loading_.size()));
                 // A guard, not a timing check: a wrong target would otherwise wait forever.
                 if (clock_.elapsed() > 60000)
-                    stop_ = true;
+                    stop_.Raise();
             };
             byteSource_ = std::make_unique<ByteSource>(*downloader_, file_, hooks);
             clock_.start();
@@ -77,9 +77,10 @@ protected:
     ServeProcess serve_;
     QByteArray source_;
     QFile file_;
-    std::unique_ptr<Downloader> downloader_ = std::make_unique<Downloader>();
+    // The signal the downloader notifies and the byte source waits on, as in the Decoder.
+    StopSignal stop_;
+    std::unique_ptr<Downloader> downloader_ = std::make_unique<Downloader>(&stop_);
     std::unique_ptr<ByteSource> byteSource_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> seekPending_{false};
     int drains_ = 0;
     int pcache_ = 1;
@@ -139,8 +140,10 @@ TEST_F(StreamByteSource, SeekDuringRefillReturnsTryAgain)
     Serve(4 * kMiB, R"([{"kind": "download", "rate": 500000}])");
     Begin(kMiB);
     onLoading_ = [this](int count) {
-        if (count == 3)
+        if (count == 3) {
             seekPending_ = true;
+            stop_.Notify();
+        }
     };
     uint8_t buffer[1024];
     const ReadResult r = source().ReadAt(downloader_->stored() - 10, buffer, sizeof buffer);
@@ -156,7 +159,7 @@ TEST_F(StreamByteSource, StopDuringRefillAbandonsWithoutError)
     Begin(kMiB);
     onLoading_ = [this](int count) {
         if (count == 3)
-            stop_ = true;
+            stop_.Raise();
     };
     uint8_t buffer[1024];
     const ReadResult r = source().ReadAt(downloader_->stored() - 10, buffer, sizeof buffer);

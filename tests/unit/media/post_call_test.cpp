@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +68,31 @@ TEST(PostCall, AndWaitReturnsAfterTheCallRan)
     EXPECT_EQ(written.size(), 100000u);
     worker.quit();
     worker.wait();
+}
+
+// Quit lets the running call end, then the thread is gone: calls posted later are dropped, and
+// a blocking post returns instead of waiting for a thread that will never run it.
+TEST(WorkerThread, QuitFinishesTheRunningCallAndDropsLaterOnes)
+{
+    WorkerThread worker(QStringLiteral("test"));
+    std::atomic<bool> started{false}, release{false}, finished{false};
+    worker.Post([&] {
+        started = true;
+        while (!release)
+            QThread::yieldCurrentThread();
+        finished = true;
+    });
+    while (!started)
+        QThread::yieldCurrentThread();
+    std::thread quitter([&] { worker.Quit(); });
+    release = true;
+    quitter.join();
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(worker.isRunning());
+    bool ran = false;
+    worker.Post([&] { ran = true; });
+    worker.PostAndWait([&] { ran = true; });
+    EXPECT_FALSE(ran);
 }
 
 TEST(PostCall, OtherEventsAreLeftToTheReceiver)
