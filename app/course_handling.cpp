@@ -153,15 +153,14 @@ void Win::StopItem(bool keepView, bool closing)
     UpdatePowerRequest();
 }
 
+void Win::ItemBoundary(bool play)
+{
+    Play(play ? 1 : 0);
+    ShowSidebar();
+}
+
 void Win::Position(int second, bool afterSeek)
 {
-    if (second < 0) {
-        // An item begins (-1) in the play/pause state the user wanted for it, which a pause made
-        // while it was still loading changed; its end (-2) pauses it.
-        Play(second == -1 && decoder->wantsPlaying() ? 1 : 0);
-        ShowSidebar();
-        return;
-    }
     lastSecond = second;
     mediaKeys->SetPosition(second);
     watched.OnSecond(second, afterSeek);

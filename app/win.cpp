@@ -195,6 +195,16 @@ void Win::WireDecoder()
         if (generation == itemGeneration)
             Position(second, afterSeek);
     });
+    // An item begins in the play/pause state the user wanted for it (a pause made while it was
+    // still loading changed that); its end pauses it.
+    connect(decoder, &Decoder::Opening, this, [this](quint32 generation) {
+        if (generation == itemGeneration)
+            ItemBoundary(decoder->wantsPlaying());
+    });
+    connect(decoder, &Decoder::Ended, this, [this](quint32 generation) {
+        if (generation == itemGeneration)
+            ItemBoundary(false);
+    });
 }
 
 void Win::ItemStarted(quint32 generation, const MediaItem& item, int width, int height)

@@ -66,6 +66,8 @@ public:
     void Open(WContent* entry);
     void StopItem(bool keepView, bool closing);
     void Position(int second, bool afterSeek);
+    // An item began opening (play: the state wanted for it) or ended (play false).
+    void ItemBoundary(bool play);
     void CloseCourse();
     bool ExamActive();
     void RemoveFiles(WContent* entry);

@@ -284,7 +284,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
     lastSecond = -1;
     d.duration_ = -1;
     d.downloadedSecond_ = -1;
-    Q_EMIT d.Playing(generation, -1);
+    Q_EMIT d.Opening(generation);
 
     if (!packet || !audioFrame || !videoFrame)
         return {600, 0, {}};
@@ -426,7 +426,7 @@ void DecoderItemRun::EndOfMedia()
     // sound output that failed meanwhile ends the item with its error (the loop reports it).
     if (d.stop_.IsRaised() || d.seekPending_ || d.seekRequests_.load() != seekRequests || d.player_->OutputError())
         return;
-    Q_EMIT d.Playing(generation, -2);
+    Q_EMIT d.Ended(generation);
     d.PauseAtEnd();
     if (!d.seekPending_ && d.opened_) {
         d.seekTarget_ = 0;

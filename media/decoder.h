@@ -116,8 +116,12 @@ Q_SIGNALS:
     void Downloading(quint32 generation, int t);
     // Waiting for bytes: fraction of the target reached, with the downloader's retry text.
     void Loading(quint32 generation, double fraction, QString text = QString());
-    // -1: an item begins opening; second of audio position when it changes; -2: end played.
+    // The item begins opening (before any other signal about it).
+    void Opening(quint32 generation);
+    // The audio position reached a new second (afterSeek: the first report after a jump).
     void Playing(quint32 generation, int second, bool afterSeek = false);
+    // The last sound and picture were played; the item is paused and goes back to its start.
+    void Ended(quint32 generation);
     // A video frame reached the head of the play queue (Player thread).
     void Paint(quint32 generation, VideoFrame frame);
     // A failure ended the item.

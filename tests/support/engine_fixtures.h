@@ -123,8 +123,10 @@ public:
             startedHeight = h;
             generations.push_back(g);
         });
+        connect(&decoder, &Decoder::Opening, this, [this](quint32) { playing.emplace_back(kOpening, false); });
         connect(&decoder, &Decoder::Playing, this,
                 [this](quint32, int second, bool afterSeek) { playing.emplace_back(second, afterSeek); });
+        connect(&decoder, &Decoder::Ended, this, [this](quint32) { playing.emplace_back(kEnded, false); });
         connect(&decoder, &Decoder::Error, this,
                 [this](quint32, int code, int detail, QString text) { errors.push_back({code, detail, text}); });
         connect(&decoder, &Decoder::Loading, this, [this](quint32, double f, QString) {
@@ -138,11 +140,14 @@ public:
                 frames.push_back(frame);
         });
     }
+    // Marks of Opening and Ended in the ordered log of positions.
+    static constexpr int kOpening = -1;
+    static constexpr int kEnded = -2;
     // Counts and contents, valid on the interface thread.
     int started = 0;
     int startedWidth = -1, startedHeight = -1;
     std::vector<quint32> generations;   // of every Started
-    std::vector<std::pair<int, bool>> playing;
+    std::vector<std::pair<int, bool>> playing;  // Playing seconds, with kOpening and kEnded
     std::vector<ErrorTriple> errors;
     std::vector<double> loading;
     std::vector<int> loadingAfter;      // the last Playing second when each Loading came

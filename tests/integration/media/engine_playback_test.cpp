@@ -103,7 +103,7 @@ TEST_F(EnginePlaybackRealtime, ToneIsHeardForItsDurationAtTheRightSpeedAndLevel)
         MonitorRecorder recorder;
         ASSERT_TRUE(recorder.Start(wav));
         decoder_->Start(item);
-        ASSERT_TRUE(WaitPlaying(-2, 20000));
+        ASSERT_TRUE(WaitPlaying(EngineEvents::kEnded, 20000));
         EXPECT_TRUE(recorder.WaitForTrailingSilence(0.3, 5000));
         recorder.Stop();
         StopItem();
@@ -128,7 +128,7 @@ TEST_F(EnginePlaybackRealtime, MonoOutputHasOneChannel)
     decoder_->Start(Install(tone));
     ASSERT_TRUE(WaitFor([&] { return events_->started == 1; }, 10000));
     EXPECT_EQ(decoder_->player().format().channelCount(), 1);
-    ASSERT_TRUE(WaitPlaying(-2, 20000));
+    ASSERT_TRUE(WaitPlaying(EngineEvents::kEnded, 20000));
     EXPECT_TRUE(recorder.WaitForTrailingSilence(0.3, 5000));
     recorder.Stop();
     const WavAnalysis a = AnalyseWav(wav);
@@ -143,8 +143,8 @@ TEST_F(EnginePlayback, EndOfMediaReportsPausesRewindsAndPlaysAgain)
     const QString tone = EngineToneLesson();
     ASSERT_FALSE(tone.isEmpty());
     decoder_->Start(Install(tone));
-    ASSERT_TRUE(WaitPlaying(-2, 20000));
-    EXPECT_EQ(events_->playing.front(), std::make_pair(-1, false));
+    ASSERT_TRUE(WaitPlaying(EngineEvents::kEnded, 20000));
+    EXPECT_EQ(events_->playing.front(), std::make_pair(EngineEvents::kOpening, false));
     EXPECT_TRUE(events_->sawPlaying(3));
     // Paused, and rewound: the first report after the end is second 0 flagged as after a seek.
     EXPECT_FALSE(decoder_->player().isPlaying());
@@ -153,7 +153,7 @@ TEST_F(EnginePlayback, EndOfMediaReportsPausesRewindsAndPlaysAgain)
     const size_t before = events_->playing.size();
     EXPECT_TRUE(decoder_->SetPlaying(1));
     auto ends = [&] {
-        return std::count(events_->playing.begin(), events_->playing.end(), std::make_pair(-2, false));
+        return std::count(events_->playing.begin(), events_->playing.end(), std::make_pair(EngineEvents::kEnded, false));
     };
     ASSERT_TRUE(WaitFor([&] { return ends() == 2; }, 20000))
         << "reports after resuming: " << testing::PrintToString(events_->playing);
@@ -213,7 +213,7 @@ TEST_F(EnginePlayback, SavedPositionIsResumedOnlyWhenFarFromTheEnd)
         ASSERT_TRUE(WriteMeta(item.id, c.saved));
         decoder_->Start(item);
         ASSERT_TRUE(WaitFor([&] { return events_->playing.size() >= 2; }, 10000));
-        EXPECT_EQ(events_->playing[0], std::make_pair(-1, false));
+        EXPECT_EQ(events_->playing[0], std::make_pair(EngineEvents::kOpening, false));
         EXPECT_EQ(events_->playing[1], c.first);
         StopItem();
     }
@@ -242,7 +242,7 @@ TEST_F(EnginePlaybackRealtime, RateAndGainChangeWhilePlaying)
     clock.start();
     ASSERT_TRUE(WaitPlaying(14, 10000));
     EXPECT_LT(clock.elapsed(), 6000);
-    ASSERT_TRUE(WaitPlaying(-2, 20000));
+    ASSERT_TRUE(WaitPlaying(EngineEvents::kEnded, 20000));
     EXPECT_TRUE(recorder.WaitForTrailingSilence(0.3, 5000));
     recorder.Stop();
     EXPECT_TRUE(events_->errors.empty());

@@ -286,7 +286,7 @@ TEST_F(EngineVideo, CorruptPacketsAreSkippedAndPlaybackReachesTheEnd)
     decoder_->SetCourse(folder_.path(), QString());
     decoder_->SetRate(4.0);
     decoder_->Start(EngineInstall(bad, folder_.path(), EngineId(4)));
-    ASSERT_TRUE(WaitFor([&] { return events_->sawPlaying(-2); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return events_->sawPlaying(EngineEvents::kEnded); }, 20000));
     EXPECT_TRUE(events_->errors.empty());
     EXPECT_TRUE(events_->sawPlaying(11));
     EXPECT_GT(events_->paintPts.size(), 10u);

@@ -133,7 +133,7 @@ TEST_F(EngineDecoderFailures, StopWhileWaitingForTheFirstBytesIsSilent)
     decoder_->Start(item);
     ASSERT_TRUE(WaitFor([&] { return events_->loading.size() >= 2; }, 10000));
     EXPECT_EQ(events_->loading.front(), 0.0);
-    EXPECT_EQ(events_->playing.front(), std::make_pair(-1, false));
+    EXPECT_EQ(events_->playing.front(), std::make_pair(EngineEvents::kOpening, false));
     decoder_->Stop(false);
     ASSERT_TRUE(WaitFor([&] { return decoder_->pendingStarts() == 0; }, 10000));
     EXPECT_TRUE(events_->errors.empty());
