@@ -90,18 +90,21 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
     MarkCourseOpened(lid, cid);
 }
 
-void Win::Open(WContent* entry)
+void Win::Open(const ContentEntry& value)
 {
-    if (!entry || entry == current || decoder->pendingStarts() > 1 || ExamActive())
+    // The row, not the value, holds what changed since the value was taken (an exam passed).
+    WContent* entry = sidebar->Outline()->Row(value);
+    if (!entry || entry == Current() || decoder->pendingStarts() > 1 || ExamActive())
         return;
     StopItem(false, false);
     screen->ShowLoading(0, QString());
-    currentExam = entry->prerequisite;
-    if (currentExam && !currentExam->passed()) {
+    const WExam* gate = entry->prerequisite;
+    currentExam = gate ? std::optional<ContentEntry>(gate->entry) : std::nullopt;
+    if (gate && !gate->passed()) {
         screen->ShowError(errors::kExamRequired, 0, QString());
         return;
     }
-    current = entry;
+    current = entry->entry;
     entry->SetCurrent(true);
     switch (entry->entry.kind) {
     case ContentKind::Text:
@@ -109,13 +112,13 @@ void Win::Open(WContent* entry)
         textView->Show(entry->entry);
         break;
     case ContentKind::Exam:
-        currentExam = qobject_cast<WExam*>(entry);
+        currentExam = entry->entry;
         screen->Reset();
         examView->Show(entry->entry);
         break;
     case ContentKind::Media:
         downloads->SetPaused(true, entry->entry.id);
-        currentMedia = entry;
+        currentMedia = entry->entry;
         itemDownloaded = -1;
         itemGeneration = decoder->Start(MediaItemOf(entry->entry));
         break;
@@ -131,20 +134,21 @@ void Win::StopItem(bool keepView, bool closing)
         screen->Reset();
     if (!current)
         return;
-    current->SetCurrent(false);
-    if (current->entry.isMedia()) {
+    if (WContent* row = Current())
+        row->SetCurrent(false);
+    if (current->isMedia()) {
         // An item stopped before it reported a second keeps the position saved earlier.
         if (watched.reported())
-            WriteMeta(current->entry.id, watched.position());
+            WriteMeta(current->id, watched.position());
         const QVector<WatchInterval> intervals = watched.Stop();
         screen->Foot()->SetPosition(0);
         if (!intervals.isEmpty())
-            Upload(kReportViewing, ViewingPayload(current->entry.id, intervals), closing);
+            Upload(kReportViewing, ViewingPayload(current->id, intervals), closing);
         decoder->Stop(closing);
         downloads->SetPaused(false, QByteArray());
     }
-    current = nullptr;
-    currentExam = nullptr;
+    current.reset();
+    currentExam.reset();
     lastSecond = -1;
     itemGeneration = 0;
     itemDownloaded = -1;
@@ -175,8 +179,8 @@ void Win::CloseCourse()
     courseActive = false;
     ++courseSerial;
     // Nothing of the closed course may be reopened from the error overlay.
-    currentMedia = nullptr;
-    currentExam = nullptr;
+    currentMedia.reset();
+    currentExam.reset();
     QCoreApplication::processEvents();
     ShowIdle();
     ShowSidebar();
@@ -200,16 +204,17 @@ bool Win::ExamActive()
     return true;
 }
 
-void Win::RemoveFiles(WContent* entry)
+void Win::RemoveFiles(const QByteArray& id)
 {
-    if (!entry)
+    if (id.isEmpty())
         return;
-    if (entry == current)
+    // The files are the id's, whichever row of it is open.
+    if (current && current->id == id)
         StopItem(false, false);
     // A scheduled download of this item must not write on into the deleted file.
-    downloads->ReleaseFiles(lid, cid, entry->entry.id);
+    downloads->ReleaseFiles(lid, cid, id);
     for (bool low : {false, true})
-        QFile::remove(MediaFilePath(courseFolder.path(), entry->entry.id, low));
+        QFile::remove(MediaFilePath(courseFolder.path(), id, low));
 }
 
 void Win::ExamPassed(const QByteArray& examId)

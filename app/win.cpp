@@ -264,13 +264,21 @@ void Win::WireControls()
     foot->Rate()->Slider()->setValue(gSettings->prate);
 
     MError* error = screen->Error();
-    connect(error, &MError::RetryClicked, this, [this] { Open(currentMedia); });
+    connect(error, &MError::RetryClicked, this, [this] {
+        if (currentMedia)
+            Open(*currentMedia);
+    });
     connect(error, &MError::RedownloadClicked, this, [this] {
-        WContent* media = currentMedia;
-        RemoveFiles(media);
+        if (!currentMedia)
+            return;
+        const ContentEntry media = *currentMedia;
+        RemoveFiles(media.id);
         Open(media);
     });
-    connect(error, &MError::GoToExamClicked, this, [this] { Open(currentExam); });
+    connect(error, &MError::GoToExamClicked, this, [this] {
+        if (currentExam)
+            Open(*currentExam);
+    });
     connect(error, &MError::SupportClicked, this, [this] { links::Open(links::CourseSupport(lid, cid)); });
 
     // exam screen → server exchanges and the outline
@@ -299,7 +307,7 @@ void Win::WireSidebar()
             [this](const QByteArray& id, bool low, qint64 size, const QString& name) {
                 downloads->Add(lid, cid, id, low, size, name);
             });
-    connect(sidebar, &WSide::DeleteRequested, this, [this](WMedia* entry) { RemoveFiles(entry); });
+    connect(sidebar, &WSide::DeleteRequested, this, &Win::RemoveFiles);
     connect(sidebar, &WSide::DeletingFiles, downloads, [this](const QByteArray& courseLid, const QByteArray& courseCid) {
         downloads->ReleaseFiles(courseLid, courseCid);
     });
@@ -330,7 +338,7 @@ void Win::UpdatePowerRequest()
 {
     if (!power)
         return;
-    const bool video = playing && current && current->entry.isMedia() && !current->entry.audio;
+    const bool video = playing && current && current->isMedia() && !current->audio;
     // While a video plays the display must stay on; otherwise (paused, idle, audio) only the
     // system must stay awake.
     power->Set(video ? PowerRequest::Mode::KeepDisplay : PowerRequest::Mode::KeepSystem);
@@ -475,7 +483,7 @@ void Win::CloseSequence(QCloseEvent* event)
         return;
     hide();
     QCoreApplication::processEvents();
-    const bool mediaOpen = current && current->entry.isMedia();
+    const bool mediaOpen = current && current->isMedia();
     StopItem(true, true);
     if (!mediaOpen)
         decoder->Stop(true);
@@ -487,5 +495,5 @@ void Win::CloseSequence(QCloseEvent* event)
 
 WContent* Win::Current() const
 {
-    return current;
+    return current ? sidebar->Outline()->Row(*current) : nullptr;
 }

@@ -7,8 +7,9 @@
 //
 // Thread: interface thread only. Decoder signals arrive queued; each carries the generation of
 // its item, and only those of the media item now open (`itemGeneration`) are acted on.
-// Entry pointers (`current`, `currentMedia`, `currentExam`) are guarded: outline rows are
-// deleted when the outline is rebuilt, and a guarded pointer then reads as none.
+// The entries it keeps (`current`, `currentMedia`, `currentExam`) are entry values, not rows:
+// outline rows are deleted when the outline is rebuilt, so a row is looked up by its entry
+// (SCourse::Row) only at the moment it is acted on.
 //
 // Keys, wheel and pointer: see app/win_input.h.
 #pragma once
@@ -17,13 +18,14 @@
 #include <QDir>
 #include <QFrame>
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QSqlError>
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 #include "app/win_intervals.h"
+#include "library/content.h"
 
 class Decoder;
 class MediaKeys;
@@ -36,10 +38,8 @@ class QSizeGrip;
 class SDownloads;
 class UploadQueue;
 class WContent;
-class WExam;
 class WinInput;
 class WMain;
-class WMedia;
 class WSide;
 struct MediaItem;
 
@@ -63,20 +63,23 @@ public:
 
     // Course and entry handling.
     void Course(const QByteArray& lid, const QByteArray& cid);
-    void Open(WContent* entry);
+    // Opens the entry's row of the current outline (nothing when it has none).
+    void Open(const ContentEntry& entry);
     void StopItem(bool keepView, bool closing);
     void Position(int second, bool afterSeek);
     // An item began opening (play: the state wanted for it) or ended (play false).
     void ItemBoundary(bool play);
     void CloseCourse();
     bool ExamActive();
-    void RemoveFiles(WContent* entry);
+    // Deletes both files of the media entry with this id, stopping it first when it is open.
+    void RemoveFiles(const QByteArray& id);
 
     // For tests and the platform layer.
     WMain* Screen() const { return screen; }
     WSide* Sidebar() const { return sidebar; }
     Decoder* MediaDecoder() const { return decoder; }
     UploadQueue* Uploads() const { return uploads; }
+    // The current outline's row of the entry now open, looked up now; none when none is open.
     WContent* Current() const;
     const WatchTracker& Watched() const { return watched; }
     bool Playing() const { return playing; }
@@ -124,8 +127,9 @@ private:
     QNetworkAccessManager client;
     QByteArray lid, cid;
     Decoder* decoder = nullptr;
-    QPointer<WContent> current, currentMedia;
-    QPointer<WExam> currentExam;
+    std::optional<ContentEntry> current;        // the entry now open
+    std::optional<ContentEntry> currentMedia;   // the media entry last opened (the error overlay's)
+    std::optional<ContentEntry> currentExam;    // the exam that guards or is the entry last opened
     QSizeGrip* sizeGrip = nullptr;
     QGridLayout* grid = nullptr;
     WMain* screen = nullptr;

@@ -286,7 +286,7 @@ bool WContent::event(QEvent* event)
 void WContent::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Q_EMIT Clicked(this);
+        Q_EMIT Clicked(entry);
 }
 
 WMedia::WMedia(const ContentEntry& e, const QString& courseFolder, QWidget* parent)
@@ -320,7 +320,7 @@ QMenu* WMedia::BuildMenu(QWidget* parent)
                            {tr("Delete File"), [self] {
                                 // The outline may have been rebuilt while the dialog was open.
                                 if (self)
-                                    Q_EMIT self->DeleteRequested(self.data());
+                                    Q_EMIT self->DeleteRequested(self->entry.id);
                             }}});
         });
         menu->addAction(del);
@@ -349,7 +349,7 @@ bool WMedia::event(QEvent* event)
 void WMedia::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        Q_EMIT Clicked(this);
+        Q_EMIT Clicked(entry);
     else if (event->button() == Qt::RightButton)
         Menu(event->globalPos());
 }
@@ -360,6 +360,7 @@ SCourse::SCourse(QWidget* parent)
     : WSPane(parent)
 {
     setObjectName(QStringLiteral("SCourse"));
+    qRegisterMetaType<ContentEntry>();
 }
 
 void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonArray& content, const QJsonObject& user)
@@ -434,6 +435,14 @@ WContent* SCourse::Find(const QByteArray& id) const
 {
     for (WContent* row : entries_)
         if (row->entry.id == id)
+            return row;
+    return nullptr;
+}
+
+WContent* SCourse::Row(const ContentEntry& entry) const
+{
+    for (WContent* row : entries_)
+        if (row->entry.number == entry.number && row->entry.id == entry.id)
             return row;
     return nullptr;
 }

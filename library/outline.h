@@ -4,6 +4,8 @@
 // Each row holds its entry as a ContentEntry value (`entry`); other modules read entry data
 // from there. Rows are deleted (later) by the next SCourse::Load: never keep a row pointer
 // across a Load — hand copies of `entry` to anything that outlives it (the decoder thread).
+// The rows' requests leave as entry values and ids, never as row pointers; a receiver that
+// needs the row looks it up (SCourse::Row, SCourse::Find) when it acts.
 //
 // Every listed entry has its row object from the start (entry data, segment, prerequisite,
 // search copies, clicks), but the labels inside a row are made the first time the row can be
@@ -126,8 +128,8 @@ public:
     QString folder;                   // the course folder
 
 Q_SIGNALS:
-    // Left click: the main window controller should open this entry.
-    void Clicked(WContent* entry);
+    // Left click: the main window controller should open this entry (a copy of `entry`).
+    void Clicked(const ContentEntry& entry);
 
 protected:
     bool event(QEvent* event) override;
@@ -172,8 +174,9 @@ public:
 Q_SIGNALS:
     // Queue the file in the scheduled download list (the controller adds lid and cid).
     void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
-    // Delete both files of this entry (after confirmation), stopping it first when it plays.
-    void DeleteRequested(WMedia* entry);
+    // Delete both files of the entry with this 12-byte id (after confirmation), stopping it
+    // first when it plays.
+    void DeleteRequested(const QByteArray& id);
 
 protected:
     bool event(QEvent* event) override;
@@ -195,13 +198,17 @@ public:
     const QVector<WContent*>& Entries() const { return entries_; }
     const QVector<WSegment*>& Segments() const { return segments_; }
     const CourseOutline& Outline() const { return outline_; }
-    // The row with this 12-byte id, or none.
+    // The first row with this 12-byte id, or none.
     WContent* Find(const QByteArray& id) const;
+    // The row of this entry in the current outline (same number and id), or none: an entry
+    // value may outlive the outline it came from. Ids alone may repeat (an exam listed twice)
+    // or be empty (a text without one); the number is the entry's place in its outline.
+    WContent* Row(const ContentEntry& entry) const;
 
 Q_SIGNALS:
-    void OpenRequested(WContent* entry);
+    void OpenRequested(const ContentEntry& entry);
     void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
-    void DeleteRequested(WMedia* entry);
+    void DeleteRequested(const QByteArray& id);
 
 private:
     CourseOutline outline_;

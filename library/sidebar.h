@@ -20,12 +20,12 @@
 #include <QJsonObject>
 #include <QSqlError>
 
+#include "library/content.h"
+
 class CourseAdder;
 class QVBoxLayout;
 class SCourse;
 class SCourses;
-class WContent;
-class WMedia;
 
 class WSide : public QFrame {
     Q_OBJECT
@@ -65,15 +65,15 @@ Q_SIGNALS:
     // course card clicked -> Win::Course(lid, cid)
     void CourseRequested(const QByteArray& lid, const QByteArray& cid);
     // outline entry clicked -> Win::Open(entry)
-    void OpenRequested(WContent* entry);
+    void OpenRequested(const ContentEntry& entry);
     // outline back button -> Win::CloseCourse()
     void CloseCourseRequested();
     // download list or settings about to show -> the player screen's idle view
     void IdleRequested();
     // "Add to Download List" -> the download list's Add(lid, cid, id, low, size, name)
     void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
-    // "Delete File" confirmed -> Win::RemoveFiles(entry)
-    void DeleteRequested(WMedia* entry);
+    // "Delete File" confirmed -> Win::RemoveFiles(id)
+    void DeleteRequested(const QByteArray& id);
     // a course card is about to delete its files -> the download list's ReleaseFiles(lid, cid)
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
     // the course list query failed -> Win::DbError(error, window)

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QThread>
 #include <QApplication>
@@ -111,6 +112,7 @@ protected:
         const QByteArray info = QJsonDocument(QJsonObject{{"name", "Seams"}, {"img", "cover.png"}}).toJson();
         ASSERT_TRUE(InsertGroup(kLid, kToken));
         ASSERT_TRUE(InsertCourse(kLid, kCid, course_.path(), info, QJsonDocument(content).toJson()));
+        content_ = content;
 
         win_ = std::make_unique<Win>();
         win_->SetAppUrl(server_.appUrl());
@@ -205,6 +207,7 @@ protected:
     GatedServer server_;
     qint64 coverLimit_ = -1;
     std::map<int, qint64> sizes_;
+    QJsonArray content_;
     std::unique_ptr<Win> win_;
 };
 
@@ -318,17 +321,39 @@ TEST_F(Lifecycle, StaleErrorOfThePreviousItemIsIgnored)
     ON_PRIVATE_DISPLAY("StaleErrorOfThePreviousItemIsIgnored");
     // The video fails as soon as its bytes arrive (they are not a container).
     ServeDamaged(kVideo);
-    win_->Open(Row(kVideo));
+    win_->Open(Row(kVideo)->entry);
     // Hold the interface thread until the failed item's run is over: its Error is queued.
     QDeadlineTimer deadline(20000);
     while (Engine()->pendingStarts() > 0 && !deadline.hasExpired())
         QThread::yieldCurrentThread();
     ASSERT_EQ(Engine()->pendingStarts(), 0);
-    win_->Open(Row(kTone));
+    win_->Open(Row(kTone)->entry);
     ASSERT_TRUE(WaitSecond(2));
     EXPECT_FALSE(Screen()->Error()->isVisible());
     EXPECT_EQ(win_->Current(), Row(kTone));
     EXPECT_TRUE(Engine()->isOpened());
+}
+
+// The outline rebuilt under an open lesson (its rows deleted): the window still knows which
+// entry is open, and deleting that entry's files stops it first and keeps its position.
+TEST_F(Lifecycle, RebuiltOutlineLeavesTheOpenLessonKnown)
+{
+    ON_PRIVATE_DISPLAY("RebuiltOutlineLeavesTheOpenLessonKnown");
+    ASSERT_TRUE(Click(kTone));
+    ASSERT_TRUE(WaitSecond(2));
+    ASSERT_TRUE(QFileInfo::exists(course_.filePath(IdHex(kTone) + ".vexa")));
+    WContent* old = Row(kTone);
+    win_->Sidebar()->Outline()->Load(course_.path(), QJsonObject(), content_, QJsonObject());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(Row(kTone), old);
+    EXPECT_EQ(win_->Current(), Row(kTone));
+
+    win_->RemoveFiles(Id(kTone));
+    EXPECT_EQ(win_->Current(), nullptr);
+    EXPECT_FALSE(Screen()->ItemOpen());
+    EXPECT_GE(SavedPosition(Id(kTone)), 2);
+    EXPECT_TRUE(WaitFor([&] { return Engine()->pendingStarts() == 0 && !Engine()->isOpened(); }));
+    EXPECT_FALSE(QFileInfo::exists(course_.filePath(IdHex(kTone) + ".vexa")));
 }
 
 // Space during the loading ring pauses the lesson that is still loading: it opens paused, and

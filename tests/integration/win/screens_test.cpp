@@ -210,7 +210,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
 
     WContent* lesson = entries[1];
     ASSERT_EQ(lesson->entry.name, "Aperture and depth of field");
-    win.Open(lesson);
+    win.Open(lesson->entry);
     LTime* time = screen->Foot()->TimeLabel();
     // Seconds played, from the control bar's "position/duration".
     auto second = [time] { return time->text().section(QLatin1Char('/'), 0, 0).remove(QLatin1Char(':')).toInt(); };
@@ -304,7 +304,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
         if (e->entry.kind == ContentKind::Exam)
             quiz = e;
     ASSERT_NE(quiz, nullptr);
-    win.Open(quiz);
+    win.Open(quiz->entry);
     auto* exam = qobject_cast<MExam*>(screen->ExamOverlay());
     ASSERT_NE(exam, nullptr);
     ASSERT_TRUE(WaitFor([&] { return exam->isVisible(); }));

@@ -293,8 +293,8 @@ TEST_F(OutlineTest, LeftClicksAskToOpenTheEntry)
     QTest::mouseClick(Row("Alpha"), Qt::LeftButton);
     QTest::mouseClick(Row("Quiz"), Qt::RightButton);
     ASSERT_EQ(open.count(), 2);
-    EXPECT_EQ(open[0][0].value<WContent*>(), Row("Intro"));
-    EXPECT_EQ(open[1][0].value<WContent*>(), Row("Alpha"));
+    EXPECT_EQ(pane->Row(open[0][0].value<ContentEntry>()), Row("Intro"));
+    EXPECT_EQ(pane->Row(open[1][0].value<ContentEntry>()), Row("Alpha"));
 }
 
 TEST_F(OutlineTest, MediaMenuRowsFollowTheFileOnDisk)
@@ -346,7 +346,7 @@ TEST_F(OutlineTest, DeleteFileAsksFirstAndOnlyConfirmationDeletes)
     menu->actions().at(1)->trigger();
     EXPECT_TRUE(dialogs.Press("Delete File"));
     ASSERT_EQ(deleted.count(), 1);
-    EXPECT_EQ(deleted[0][0].value<WMedia*>(), alpha);
+    EXPECT_EQ(deleted[0][0].toByteArray(), IdFromText(kAlpha));
 
     // A confirmation arriving after the outline was rebuilt does nothing.
     menu->actions().at(1)->trigger();

@@ -206,11 +206,11 @@ TEST_F(WinFixture, ExamPassOnTheWindowIsRecordedAndUnlocks)
     WContent* text = outline->Find(QByteArray::fromHex(textId.toLatin1()));
     ASSERT_TRUE(gate && text);
 
-    win->Open(text);
+    win->Open(text->entry);
     EXPECT_TRUE(win->Screen()->Error()->isVisible());   // locked: error 5
     EXPECT_EQ(win->Current(), nullptr);
 
-    win->Open(gate);
+    win->Open(gate->entry);
     auto* exam = qobject_cast<MExam*>(win->Screen()->ExamOverlay());
     ASSERT_TRUE(exam && exam->isVisible());
     exam->StartClicked();
@@ -225,7 +225,7 @@ TEST_F(WinFixture, ExamPassOnTheWindowIsRecordedAndUnlocks)
     ASSERT_TRUE(q.exec() && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral(R"({"exams":["%1"]})").arg(examId));
 
-    win->Open(text);
+    win->Open(text->entry);
     EXPECT_EQ(win->Current(), text);
     EXPECT_FALSE(win->Screen()->Error()->isVisible());
     EXPECT_TRUE(win->Screen()->TextOverlay()->isVisible());
@@ -286,7 +286,7 @@ TEST_F(WinFixture, DeletingAFileBeingFetchedStopsItsScheduledDownloadFirst)
         } else {
             win->Course(lid, cid);
             ASSERT_EQ(win->Sidebar()->Outline()->Entries().size(), 1);
-            win->RemoveFiles(win->Sidebar()->Outline()->Entries()[0]);
+            win->RemoveFiles(win->Sidebar()->Outline()->Entries()[0]->entry.id);
         }
         EXPECT_FALSE(downloads->Worker()->Busy()) << "the job let go of the file before it went";
         EXPECT_FALSE(QFile::exists(file));
