@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavutil/mathematics.h>
 }
 
 #include <QThread>
@@ -44,6 +45,48 @@ QString ScaleArgs(int width, int height, int vquality)
         .arg(ScaleFlags(vquality));
 }
 
+QString ZScaleFilter(int vquality)
+{
+    if (vquality == 3)
+        return QStringLiteral("point");
+    if (vquality == 2)
+        return QStringLiteral("bilinear");
+    return QStringLiteral("bicubic");
+}
+
+PictureSize FitPicture(int pictureWidth, int pictureHeight, int surfaceWidth, int surfaceHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return {};
+    int w = surfaceWidth > 0 ? surfaceWidth : pictureWidth;
+    int h = surfaceHeight > 0 ? surfaceHeight : pictureHeight;
+    const int fitW = int(av_rescale(h, pictureWidth, pictureHeight));
+    const int fitH = int(av_rescale(w, pictureHeight, pictureWidth));
+    w = std::max(std::min(fitW, w) / 2 * 2, 2);
+    h = std::max(std::min(fitH, h) / 2 * 2, 2);
+    return {w, h};
+}
+
+QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange)
+{
+    // libswscale reads YUV of unknown colours as BT.601 with limited range; so does this.
+    QString matrix = QStringLiteral("470bg");
+    switch (colorSpace) {
+    case AVCOL_SPC_BT709: matrix = QStringLiteral("709"); break;
+    case AVCOL_SPC_FCC: matrix = QStringLiteral("fcc"); break;
+    case AVCOL_SPC_SMPTE170M: matrix = QStringLiteral("170m"); break;
+    case AVCOL_SPC_SMPTE240M: matrix = QStringLiteral("240m"); break;
+    case AVCOL_SPC_BT2020_NCL: matrix = QStringLiteral("2020_ncl"); break;
+    case AVCOL_SPC_BT2020_CL: matrix = QStringLiteral("2020_cl"); break;
+    default: break;
+    }
+    const QString range = colorRange == AVCOL_RANGE_JPEG ? QStringLiteral("full") : QStringLiteral("limited");
+    return QStringLiteral("w=%1:h=%2:filter=%3:matrixin=%4:rangein=%5")
+        .arg(size.width)
+        .arg(size.height)
+        .arg(ZScaleFilter(vquality), matrix, range);
+}
+
 bool KeepVideoFrame(double n, double speed, bool late, bool flushing)
 {
     if (n == 0 || flushing)
@@ -73,6 +116,8 @@ void VideoPipeline::Reset()
     nextUs_ = -1;
     intervalUs_ = 0;
     in_ = out_ = nullptr;
+    zimg_ = false;
+    scaledSize_ = PictureSize();
     graph_.reset();
     codec_.reset();
 }
@@ -97,6 +142,7 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
 {
     Reset();
     gpu_ = gpu;
+    zimg_ = !gpu && avfilter_get_by_name("zscale") != nullptr;
     timeBase_ = stream.timeBase;
     if (stream.frameRate.num > 0 && stream.frameRate.den > 0)
         intervalUs_ = 1e6 * stream.frameRate.den / stream.frameRate.num;
@@ -117,6 +163,16 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
     if (rc < 0)
         return {613, rc, {}};
 
+    vquality_ = vquality;
+    return BuildGraph(width, height);
+}
+
+ErrorTriple VideoPipeline::BuildGraph(int width, int height)
+{
+    const bool gpu = gpu_;
+    const int vquality = vquality_;
+    int rc = 0;
+    in_ = out_ = nullptr;
     graph_.reset(avfilter_graph_alloc());
     if (!graph_)
         return {614, 0, {}};
@@ -141,10 +197,12 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
         if (avfilter_link(in_, 0, out_, 0) < 0)
             return {631, 0, {}};
     } else {
-        AVFilterContext* scale = Create(graph_.get(), "scale", "vscale");
+        scaledSize_ = FitPicture(codec_->width, codec_->height, width, height);
+        AVFilterContext* scale = Create(graph_.get(), zimg_ ? "zscale" : "scale", "vscale");
         if (!scale)
             return {626, 0, {}};
-        rc = Init(scale, ScaleArgs(width, height, vquality));
+        rc = Init(scale, zimg_ ? ZScaleArgs(scaledSize_, vquality, codec_->colorspace, codec_->color_range)
+                               : ScaleArgs(width, height, vquality));
         if (rc < 0)
             return {626, rc, {}};
         AVFilterContext* format = Create(graph_.get(), "format", "vformat");
@@ -153,9 +211,23 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
         rc = Init(format, QStringLiteral("pix_fmts=rgb32"));
         if (rc < 0)
             return {627, rc, {}};
+        // zimg resizes and converts to planar RGB (chroma interpolated with the same filter);
+        // packing that into rgb32 is a plain copy for libswscale. Left to negotiation, zimg
+        // would keep YUV and libswscale would convert with nearest-neighbour chroma.
+        AVFilterContext* planar = scale;
+        if (zimg_) {
+            planar = Create(graph_.get(), "format", "vplanar");
+            if (!planar)
+                return {716, 0, {}};
+            rc = Init(planar, QStringLiteral("pix_fmts=gbrp"));
+            if (rc < 0)
+                return {627, rc, {}};
+            if (avfilter_link(scale, 0, planar, 0) < 0)
+                return {629, 0, {}};
+        }
         if (avfilter_link(in_, 0, scale, 0) < 0)
             return {628, 0, {}};
-        if (avfilter_link(scale, 0, format, 0) < 0)
+        if (avfilter_link(planar, 0, format, 0) < 0)
             return {629, 0, {}};
         if (avfilter_link(format, 0, out_, 0) < 0)
             return {630, 0, {}};
@@ -227,6 +299,14 @@ ErrorTriple VideoPipeline::FilterAndQueue(AVFrame* frame, Player& player)
 
 ErrorTriple VideoPipeline::SendSize(int width, int height)
 {
+    if (zimg_) {
+        // The zimg filter takes size commands but keeps its output size; a new graph costs a
+        // few milliseconds, once per resize. The decoder and its pictures are untouched.
+        if (FitPicture(codec_->width, codec_->height, width, height) == scaledSize_)
+            return {};
+        const ErrorTriple e = BuildGraph(width, height);
+        return e.isError() ? ErrorTriple{702, e.value, {}} : e;
+    }
     const QByteArray w = QByteArray::number(width);
     const QByteArray h = QByteArray::number(height);
     int rc = avfilter_graph_send_command(graph_.get(), "vscale", "w", w.constData(), nullptr, 0, 0);

@@ -1,6 +1,10 @@
 // VideoPipeline — the video path of one item: H.264 decoder and the video filter graph.
 //   painter surface (`vgpu` off): "vin" → "vscale" → "vformat" (rgb32) → "vout", one slice
-//                                 thread per core, at most 4
+//                                 thread per core, at most 4. "vscale" is the zimg resizer
+//                                 ("zscale") where libavfilter has it: the same filter family
+//                                 (point, bilinear, bicubic) at about a third of libswscale's
+//                                 cost, converting to planar RGB ("vplanar", gbrp) that
+//                                 libswscale only packs. Without zimg it is libswscale's "scale".
 //   OpenGL surface (`vgpu` on):   "vin" → "vout", 1 thread, frames keep the decoder's format
 //
 // Thread: the Decoder thread only. The argument helpers and the drop rule are pure.
@@ -27,6 +31,21 @@ QString VideoInArgs(int width, int height, int pixelFormat, AVRational sar, AVRa
 // "w=…:h=…:force_original_aspect_ratio=decrease:force_divisible_by=2:flags=…": the picture
 // fits the surface, keeps its aspect ratio and has an even width and height.
 QString ScaleArgs(int width, int height, int vquality);
+// zimg's name of the `vquality` method: "point", "bilinear" or "bicubic".
+QString ZScaleFilter(int vquality);
+// The picture size on a surface as libswscale's force_original_aspect_ratio=decrease with
+// force_divisible_by=2 computes it: the largest size within the surface with the picture's
+// aspect ratio (each side rounded to the nearest pixel), made even by rounding down, at least
+// 2 × 2. A surface side of 0 keeps the picture's.
+struct PictureSize {
+    int width = 0, height = 0;
+    bool operator==(const PictureSize& o) const { return width == o.width && height == o.height; }
+};
+PictureSize FitPicture(int pictureWidth, int pictureHeight, int surfaceWidth, int surfaceHeight);
+// "w=…:h=…:filter=…:matrixin=…:rangein=…" for "zscale", with the size from FitPicture and the
+// stream's colour matrix and range (AVColorSpace, AVColorRange; unknown ones as libswscale
+// takes them: BT.601, limited).
+QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange);
 
 // Slice threads of the painter graph: the machine's cores, at most 4.
 int PainterSliceThreads();
@@ -62,7 +81,8 @@ public:
     // Filter into the play queue.
     ErrorTriple FilterAndQueue(AVFrame* frame, Player& player);
 
-    // Sends "w" then "h" to "vscale": 0, or 702 / 703 with the FFmpeg error.
+    // Sends "w" then "h" to "vscale" (the fitted size when it is the zimg resizer): 0, or
+    // 702 / 703 with the FFmpeg error.
     ErrorTriple SendSize(int width, int height);
 
     void FlushDecoder();
@@ -84,4 +104,10 @@ private:
     AVFilterContext* out_ = nullptr;  // owned by graph_
     AVRational timeBase_{1, 1000000};
     bool gpu_ = false;
+    bool zimg_ = false;  // "vscale" is "zscale"
+    int vquality_ = 1;
+    PictureSize scaledSize_;  // the size "vscale" was built for
+
+    // (Re)builds the filter graph for the surface size; the decoder must be open.
+    ErrorTriple BuildGraph(int width, int height);
 };

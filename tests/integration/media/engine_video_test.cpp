@@ -35,12 +35,16 @@ constexpr int kRefWidth = 640, kRefHeight = 360, kRefFrames = 60;
 // The first kRefFrames pictures of the source, scaled as the painter graph does, BGRA.
 QByteArray ReferenceFrames()
 {
-    const QString path = QStringLiteral(LUMBO_FIXTURE_DIR "/engine/video-640x360.bgra");
+    // Scaled by the most exact means libswscale has (Lanczos, exact rounding, chroma taken and
+    // interpolated at full resolution): the picture a painter surface should come close to.
+    const QString path = QStringLiteral(LUMBO_FIXTURE_DIR "/engine/video-640x360-exact.bgra");
     if (!QFileInfo::exists(path)) {
         const QString tmp = path + QStringLiteral(".tmp");
         if (!EngineRunFfmpeg({QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), EngineVideoSource(),
                               QStringLiteral("-frames:v"), QString::number(kRefFrames), QStringLiteral("-vf"),
-                              QStringLiteral("scale=%1:%2:flags=bicubic").arg(kRefWidth).arg(kRefHeight),
+                              QStringLiteral("scale=%1:%2:flags=lanczos+accurate_rnd+full_chroma_int+full_chroma_inp")
+                                  .arg(kRefWidth)
+                                  .arg(kRefHeight),
                               QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-f"),
                               QStringLiteral("rawvideo"), tmp}))
             return {};
@@ -173,7 +177,9 @@ TEST_F(EngineVideo, PaintedFramesMatchAReferenceDecodeAtTheSurfaceSize)
         for (int k = 0; k < kRefFrames; ++k)
             if (std::abs(videoTs[size_t(k)] - f->pts) < 34000)
                 best = std::max(best, Psnr(f.get(), ref, k));
-        EXPECT_GT(best, 40.0);
+        // About 36 dB here; libswscale's own bicubic path gives about 30, and a picture of the
+        // wrong time or colours far less.
+        EXPECT_GT(best, 34.0);
         ++compared;
     }
     EXPECT_GE(compared, 10);

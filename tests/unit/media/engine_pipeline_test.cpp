@@ -102,6 +102,40 @@ TEST(EngineFilterArgs, VideoArguments)
               QStringLiteral("w=640:h=640:force_original_aspect_ratio=decrease:force_divisible_by=2:flags=bilinear"));
     EXPECT_EQ(VideoInArgs(1280, 720, 0, AVRational{1, 1}, AVRational{1, 1000000}),
               QStringLiteral("width=1280:height=720:pix_fmt=0:sar=1/1:time_base=1/1000000"));
+    EXPECT_EQ(ZScaleFilter(3), QStringLiteral("point"));
+    EXPECT_EQ(ZScaleFilter(2), QStringLiteral("bilinear"));
+    EXPECT_EQ(ZScaleFilter(1), QStringLiteral("bicubic"));
+    EXPECT_EQ(ZScaleArgs(FitPicture(1280, 720, 640, 640), 2, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED),
+              QStringLiteral("w=640:h=360:filter=bilinear:matrixin=470bg:rangein=limited"));
+    EXPECT_EQ(ZScaleArgs(PictureSize{548, 308}, 1, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG),
+              QStringLiteral("w=548:h=308:filter=bicubic:matrixin=709:rangein=full"));
+}
+
+// The zimg resizer gets the size libswscale would have chosen with
+// force_original_aspect_ratio=decrease and force_divisible_by=2 (the sizes below are what
+// ffmpeg's scale filter gives for them).
+TEST(EngineFilterArgs, PictureFitsTheSurfaceLikeTheSwscaleRule)
+{
+    struct Case {
+        int pw, ph, sw, sh;
+        PictureSize fit;
+    };
+    const Case cases[] = {
+        {1280, 720, 640, 640, {640, 360}},
+        {1280, 720, 549, 309, {548, 308}},    // odd fits round down to even
+        {1280, 720, 1001, 1000, {1000, 562}},
+        {1280, 720, 333, 333, {332, 186}},
+        {1920, 1080, 547, 308, {546, 308}},   // the width limits, the height rounds to the surface's
+        {720, 1280, 900, 600, {338, 600}},    // portrait: the height limits
+        {1280, 720, 0, 0, {1280, 720}},       // 0 keeps the picture's size
+        {1280, 720, 1, 1, {2, 2}},            // never below 2 x 2 (libswscale fails on 0 x 0)
+        {0, 0, 640, 360, {0, 0}},             // no picture yet
+    };
+    for (const Case& c : cases) {
+        const PictureSize got = FitPicture(c.pw, c.ph, c.sw, c.sh);
+        EXPECT_EQ(got, c.fit) << c.pw << "x" << c.ph << " on " << c.sw << "x" << c.sh << ": " << got.width
+                              << "x" << got.height;
+    }
 }
 
 TEST(EngineFrameDropping, KeepsAndDropsBySpeedAndLateness)
