@@ -44,9 +44,10 @@ protected:
 // are deleted on the thread when it ends. A call may run as long as it needs (a playback loop,
 // a file copy); later calls wait behind it.
 //
-// Threads: Post, PostAndWait and Quit from any thread but the worker's own. Quit (also run by
-// the destructor) lets the running call finish, drops calls not yet begun, ends the thread and
-// waits for it; calls posted after it are dropped (PostAndWait then returns at once).
+// Threads: Post from any thread, the worker's own included (a call queueing the next step);
+// PostAndWait and Quit from any thread but the worker's own. Quit (also run by the destructor)
+// lets the running call finish, drops calls not yet begun, ends the thread and waits for it;
+// calls posted after it are dropped (PostAndWait then returns at once).
 class WorkerThread {
 public:
     explicit WorkerThread(const QString& name, QThread::Priority priority = QThread::InheritPriority);
