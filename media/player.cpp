@@ -298,8 +298,7 @@ AVFrame* PlayerRun::PopSound()
     p.queuedBytes_ -= FrameBytes(frame);
     p.queuedSoundBytes_ -= int64_t(frame->nb_samples) * p.bytesPerFrame_;
     p.notFull_.notify_all();
-    if (p.Drained())
-        p.wake_->Notify();
+    p.NotifyIfDrained();
     return frame;
 }
 
@@ -370,8 +369,7 @@ void PlayerRun::ShowDue(Clock::time_point now, Clock::time_point* next)
             p.pictures_.pop_front();
             p.queuedBytes_ -= FrameBytes(head);
             p.notFull_.notify_all();
-            if (p.Drained())
-                p.wake_->Notify();
+            p.NotifyIfDrained();
             picture = head;
         }
         if (late) {
@@ -403,8 +401,7 @@ void PlayerRun::Flush(std::unique_lock<std::mutex>& locker)
     for (AVFrame* f : p.pictures_)
         p.queuedBytes_ += FrameBytes(f);
     p.notFull_.notify_all();
-    if (p.Drained())
-        p.wake_->Notify();
+    p.NotifyIfDrained();
     if (!picture) {
         p.starving_ = true;
         p.notEmpty_.wait(locker);

@@ -119,6 +119,8 @@ private:
     // With mutex_ held.
     bool Full() const;
     bool Drained() const { return sound_.empty() && pictures_.empty(); }
+    // After a removal: wakes WaitDrained once the queue is empty.
+    void NotifyIfDrained() { if (Drained()) wake_->Notify(); }
     int64_t SoundUs(int64_t bytes) const;
     void Publish(int64_t clockUs);
 

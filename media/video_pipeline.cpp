@@ -47,11 +47,8 @@ QString ScaleArgs(int width, int height, int vquality)
 
 QString ZScaleFilter(int vquality)
 {
-    if (vquality == 3)
-        return QStringLiteral("point");
-    if (vquality == 2)
-        return QStringLiteral("bilinear");
-    return QStringLiteral("bicubic");
+    // zimg names bilinear and bicubic as libswscale does; only nearest differs.
+    return vquality == 3 ? QStringLiteral("point") : ScaleFlags(vquality);
 }
 
 PictureSize FitPicture(int pictureWidth, int pictureHeight, int surfaceWidth, int surfaceHeight)
