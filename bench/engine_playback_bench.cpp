@@ -76,7 +76,7 @@ QString Packed()
     return vexa;
 }
 
-void PainterPath(benchmark::State& state)
+void PainterPathAt(benchmark::State& state, int width, int height)
 {
     const QString path = Packed();
     for (auto _ : state) {
@@ -92,7 +92,7 @@ void PainterPath(benchmark::State& state)
         AudioSettings settings;
         settings.asample = QStringLiteral("Int16");
         if (audio.Setup(*reader.AudioStream(), settings).isError()
-            || video.Setup(*reader.VideoStream(), false, 1280, 720, 1).isError()) {
+            || video.Setup(*reader.VideoStream(), false, width, height, 1).isError()) {
             state.SkipWithError("pipeline setup failed");
             return;
         }
@@ -116,7 +116,20 @@ void PainterPath(benchmark::State& state)
         state.counters["pictures"] = double(pictures);
     }
 }
+void PainterPath(benchmark::State& state)
+{
+    PainterPathAt(state, 1280, 720);
+}
 BENCHMARK(PainterPath)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same into the whole-player benchmark's 546 × 308 rectangle (bench/play_bench.sh), where the
+// picture is shrunk: what scaling costs there, and what the decoder saves on pictures shown at
+// less than half their size.
+void PainterPathSmall(benchmark::State& state)
+{
+    PainterPathAt(state, 546, 308);
+}
+BENCHMARK(PainterPathSmall)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void FfmpegDecodeFloor(benchmark::State& state)
 {
@@ -134,6 +147,33 @@ void FfmpegDecodeFloor(benchmark::State& state)
     }
 }
 BENCHMARK(FfmpegDecodeFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// ffmpeg turning the same lesson into the same 546 × 308 rgb32 pictures through the same zimg
+// chain, one thread for decoding and one for filtering, every picture smoothed.
+void FfmpegSmallFloor(benchmark::State& state)
+{
+    const QString source = Source();
+    for (auto _ : state) {
+        const double before = CpuSeconds(RUSAGE_CHILDREN);
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("1"),
+                 QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-i"), source,
+                 QStringLiteral("-an"), QStringLiteral("-vf"),
+                 QStringLiteral("zscale=w=546:h=308:filter=bicubic:matrixin=470bg:rangein=limited,format=gbrp,"
+                                "format=rgb32"),
+                 QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        p.waitForFinished(-1);
+        const double cpu = CpuSeconds(RUSAGE_CHILDREN) - before;
+        if (p.exitCode() != 0) {
+            state.SkipWithError("ffmpeg failed (no zscale?)");
+            return;
+        }
+        state.SetIterationTime(cpu);
+        state.counters["cpu_s_per_120s"] = cpu;
+    }
+}
+BENCHMARK(FfmpegSmallFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void FirstPaint(benchmark::State& state)
 {

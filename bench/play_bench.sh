@@ -73,6 +73,21 @@ wait_for() {  # wait_for SECONDS COMMAND...
 now_ns() { date +%s%N; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+# Per-thread CPU ticks of process $1, one "tid name ticks" line per thread.
+thread_ticks() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    sed -E 's/^([0-9]+) \((.*)\) (.*)$/\1 \2|\3/' "$t/stat" 2>/dev/null |
+      awk -F'|' '{split($2, f, " "); n = $1; gsub(/ /, "_", n); print n, f[12] + f[13]}'
+  done
+}
+# Where the CPU went between two thread_ticks listings ($1, $2), per thread name, in CPU seconds
+# per 120 s of playback.
+thread_split() {
+  awk -v tick="$TICK" -v play="$PLAY" 'NR == FNR {a[$1] = $2; next}
+    {d = $2 - a[$1]; sub(/^[0-9]+_/, "", $1); s[$1] += d}
+    END {for (n in s) if (s[n] > 0) printf " %s %.2f", n, s[n] / tick * 120 / play; print ""}' "$1" "$2"
+}
 
 # A display below 10 that nobody uses.
 for n in 9 8 7 6 5 4 3 2 1; do
@@ -151,11 +166,14 @@ ours() {
   wait_for 20 grep -q '^picture' "$stats" || { echo "the $res lesson showed no picture" >&2; stop_pid; return 1; }
   sleep 4                                       # the bars hide after 3 idle seconds
   echo "$who $res run $round: load before $(load)" >> "$CONDITIONS"
+  thread_ticks "$PID" > "$WORK/threads0"
   t0=$(ticks "$PID"); x0=$(ticks "$XVFB_PID")
   sleep "$PLAY"
   t1=$(ticks "$PID"); x1=$(ticks "$XVFB_PID")
+  thread_ticks "$PID" > "$WORK/threads1"
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
   echo "$who $res run $round: load after $(load)" >> "$CONDITIONS"
+  echo "$who $res run $round: threads$(thread_split "$WORK/threads0" "$WORK/threads1")" >> "$CONDITIONS"
   put "$who$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"
   put "$who$res.xcpu" "$($PY -c "print(($x1 - $x0) / $TICK * 120 / $PLAY)")"
   put "$who$res.rss" "$($PY -c "print($kb / 1024)")"
@@ -208,11 +226,14 @@ mpv_run() {
   wait_for 30 grep -q 'first video frame after restart shown' "$log" || { echo "mpv showed no picture" >&2; stop_pid; return 1; }
   sleep 4
   echo "mpv $res run $round: load before $(load)" >> "$CONDITIONS"
+  thread_ticks "$PID" > "$WORK/threads0"
   t0=$(ticks "$PID"); x0=$(ticks "$XVFB_PID")
   sleep "$PLAY"
   t1=$(ticks "$PID"); x1=$(ticks "$XVFB_PID")
+  thread_ticks "$PID" > "$WORK/threads1"
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
   echo "mpv $res run $round: load after $(load)" >> "$CONDITIONS"
+  echo "mpv $res run $round: threads$(thread_split "$WORK/threads0" "$WORK/threads1")" >> "$CONDITIONS"
   n=$(ipc "$sock" '{"command": ["get_property", "estimated-frame-number"]}')
   drops=$($PY -c "print($(ipc "$sock" '{"command": ["get_property", "frame-drop-count"]}') + $(ipc "$sock" '{"command": ["get_property", "decoder-frame-drop-count"]}'))")
   put "mpv$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"

@@ -156,16 +156,17 @@ int64_t Player::SoundUs(int64_t bytes) const
 
 // Each limit holds only while the Player can free room without the frame being pushed:
 // queued sound plays; pictures are shown as the clock moves, which it does once sound played
-// after the last start or seek (and runs on when the sound runs out).
-bool Player::Full() const
+// after the last start or seek (and runs on when the sound runs out). The same holds for every
+// share of the limits, so a Push waiting for the queue to drain to half also ends.
+bool Player::Beyond(int share) const
 {
     const int64_t sound = SoundUs(queuedSoundBytes_);
-    if (sound >= kAheadUs)
+    if (sound >= kAheadUs / share)
         return true;
     if (clockUs_ != kNoClock && pictures_.size() > 1
-        && pictures_.back()->pts - pictures_.front()->pts >= kAheadUs)
+        && pictures_.back()->pts - pictures_.front()->pts >= kAheadUs / share)
         return true;
-    return queuedBytes_ >= kMaxBytes && sound >= kMinAheadUs;
+    return queuedBytes_ >= kMaxBytes / share && sound >= kMinAheadUs / share;
 }
 
 void Player::Push(AVFrame* frame)
@@ -175,7 +176,8 @@ void Player::Push(AVFrame* frame)
         return;
     }
     std::unique_lock<std::mutex> locker(mutex_);
-    notFull_.wait(locker, [this] { return !running_ || !Full(); });
+    if (Full())
+        notFull_.wait(locker, [this] { return !running_ || !Beyond(2); });
     if (!running_) {
         locker.unlock();
         FreeFrame(frame);
@@ -297,7 +299,7 @@ AVFrame* PlayerRun::PopSound()
     p.sound_.pop_front();
     p.queuedBytes_ -= FrameBytes(frame);
     p.queuedSoundBytes_ -= int64_t(frame->nb_samples) * p.bytesPerFrame_;
-    p.notFull_.notify_all();
+    p.NotifyRoom();
     p.NotifyIfDrained();
     return frame;
 }
@@ -368,7 +370,7 @@ void PlayerRun::ShowDue(Clock::time_point now, Clock::time_point* next)
             }
             p.pictures_.pop_front();
             p.queuedBytes_ -= FrameBytes(head);
-            p.notFull_.notify_all();
+            p.NotifyRoom();
             p.NotifyIfDrained();
             picture = head;
         }

@@ -15,7 +15,10 @@
 // covers kAheadUs of playing time, while the pictures span kAheadUs of media time and the clock
 // runs, or while the frames take kMaxBytes and kMinAheadUs of sound is queued. Each limit only
 // holds while the Player can make room without the frame being pushed, so a wait always ends
-// (when paused, with the resume, a seek or a stop).
+// (when paused, with the resume, a seek or a stop). A Push that found the queue full goes on
+// once it has drained to half of every bound: the Decoder then decodes in bursts of several
+// frames instead of waking for each frame the Player takes, which keeps the decoder's
+// pictures in the processor's caches and saves the wake-ups.
 //
 // Threads:
 //   - Decoder thread: Launch, Push, Clear (after seeks), WaitDrained, Join, StartFlushing.
@@ -116,8 +119,15 @@ Q_SIGNALS:
 private:
     friend struct PlayerRun;
 
-    // With mutex_ held.
-    bool Full() const;
+    // With mutex_ held. Whether the queue holds 1/share of any bound (see above); full at 1.
+    bool Beyond(int share) const;
+    bool Full() const { return Beyond(1); }
+    // After a removal: wakes a waiting Push once the queue has drained to half its bounds.
+    void NotifyRoom()
+    {
+        if (!Beyond(2))
+            notFull_.notify_all();
+    }
     bool Drained() const { return sound_.empty() && pictures_.empty(); }
     // After a removal: wakes WaitDrained once the queue is empty.
     void NotifyIfDrained() { if (Drained()) wake_->Notify(); }
@@ -142,7 +152,7 @@ private:
     // thread checker)
     mutable std::mutex mutex_;
     std::condition_variable notEmpty_;  // Player thread: new frames, a seek, a stop
-    std::condition_variable notFull_;   // Push: room, a clear, a stop
+    std::condition_variable notFull_;   // Push: half empty, a clear, a stop
     std::condition_variable resume_;    // paused Player thread: play, a seek, a stop
     std::deque<AVFrame*> sound_;        // owned frames, oldest first
     std::deque<AVFrame*> pictures_;     // owned frames, oldest first

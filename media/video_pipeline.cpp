@@ -64,6 +64,13 @@ PictureSize FitPicture(int pictureWidth, int pictureHeight, int surfaceWidth, in
     return {w, h};
 }
 
+int LoopFilterSkip(int codedWidth, int codedHeight, const PictureSize& shown)
+{
+    const bool halved = shown.width > 0 && shown.height > 0 && shown.width * 2 <= codedWidth
+        && shown.height * 2 <= codedHeight;
+    return halved ? AVDISCARD_BIDIR : AVDISCARD_DEFAULT;
+}
+
 QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange)
 {
     // libswscale reads YUV of unknown colours as BT.601 with limited range; so does this.
@@ -102,9 +109,9 @@ bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs)
     return pts + 2 * shownFor <= clockUs;
 }
 
-int PainterSliceThreads()
+int PainterSliceThreads(int cores)
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    return std::clamp(cores - 1, 1, 4);
 }
 
 void VideoPipeline::Reset()
@@ -195,6 +202,8 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
             return {631, 0, {}};
     } else {
         scaledSize_ = FitPicture(codec_->width, codec_->height, width, height);
+        // The decoder reads this for every slice, so a resize takes effect with the next one.
+        codec_->skip_loop_filter = AVDiscard(LoopFilterSkip(codec_->width, codec_->height, scaledSize_));
         AVFilterContext* scale = Create(graph_.get(), zimg_ ? "zscale" : "scale", "vscale");
         if (!scale)
             return {626, 0, {}};

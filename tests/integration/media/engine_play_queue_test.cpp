@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -79,8 +81,10 @@ protected:
     void Produce(int sounds, int pictures)
     {
         producer_ = std::thread([this, sounds, pictures] {
-            for (int i = 0; i < sounds; ++i, ++pushed_)
+            for (int i = 0; i < sounds; ++i, ++pushed_) {
                 player_.Push(Sound(i));
+                soundAfterPush_.push_back(player_.QueuedSoundUs());
+            }
             for (int i = 0; i < pictures; ++i, ++pushed_)
                 player_.Push(Picture(i));
         });
@@ -89,6 +93,7 @@ protected:
     Player player_;
     std::thread producer_;
     std::atomic<int> pushed_{0};
+    std::vector<int64_t> soundAfterPush_;  // the producer's; read once it has ended
 };
 
 TEST_F(EnginePlayQueue, SoundIsQueuedForAFewHundredMillisecondsAtMost)
@@ -102,6 +107,27 @@ TEST_F(EnginePlayQueue, SoundIsQueuedForAFewHundredMillisecondsAtMost)
     player_.Clear();
     ASSERT_TRUE(WaitFor([&] { return player_.QueuedSoundUs() >= Player::kAheadUs; }, 10000));
     EXPECT_LT(player_.QueuedSoundUs(), Player::kAheadUs + kSoundUs);
+}
+
+TEST_F(EnginePlayQueue, AProducerThatFoundTheQueueFullWaitsUntilItIsHalfEmpty)
+{
+    Produce(150, 0);
+    ASSERT_TRUE(WaitFor([&] { return player_.QueuedSoundUs() >= Player::kAheadUs; }, 10000));
+    const int full = pushed_.load();
+    // Playing drains the queue; the producer refills it in bursts from half empty rather than
+    // a frame each time the Player takes one.
+    player_.SetPlaying(true);
+    ASSERT_TRUE(WaitFor([&] { return pushed_.load() >= full + 30; }, 10000)) << pushed_.load();
+    const int beforeStop = pushed_.load();  // later pushes return at once, the queue cleared
+    player_.Stop();
+    producer_.join();
+    int64_t lowest = Player::kAheadUs;
+    for (size_t i = size_t(full); i < size_t(beforeStop); ++i) {
+        EXPECT_LT(soundAfterPush_[i], Player::kAheadUs + kSoundUs) << "push " << i;
+        lowest = std::min(lowest, soundAfterPush_[i]);
+    }
+    // After a wait the queue holds what was left, under half, plus the frame just pushed.
+    EXPECT_LT(lowest, Player::kAheadUs / 2 + kSoundUs);
 }
 
 TEST_F(EnginePlayQueue, LargePicturesAreBoundedByBytes)

@@ -138,6 +138,26 @@ TEST(EngineFilterArgs, PictureFitsTheSurfaceLikeTheSwscaleRule)
     }
 }
 
+TEST(EngineFilterArgs, LoopFilterIsSkippedOnlyOnBPicturesShownAtHalfOrLess)
+{
+    struct Case {
+        int cw, ch;
+        PictureSize shown;
+        int skip;
+    };
+    const Case cases[] = {
+        {1280, 720, {546, 308}, AVDISCARD_BIDIR},
+        {1920, 1080, {960, 540}, AVDISCARD_BIDIR},     // exactly half
+        {1920, 1080, {962, 540}, AVDISCARD_DEFAULT},   // a little more than half one way
+        {1280, 720, {1280, 720}, AVDISCARD_DEFAULT},
+        {1280, 720, {1920, 1080}, AVDISCARD_DEFAULT},  // full screen
+        {1280, 720, {0, 0}, AVDISCARD_DEFAULT},        // not scaled by the graph
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoopFilterSkip(c.cw, c.ch, c.shown), c.skip)
+            << c.cw << "x" << c.ch << " shown " << c.shown.width << "x" << c.shown.height;
+}
+
 TEST(EngineFrameDropping, KeepsAndDropsBySpeedAndLateness)
 {
     // Frames counted 1, 2, 3 … after a seek at speed 2.0, none late.
@@ -178,9 +198,11 @@ TEST(EngineFrameDropping, APictureIsLateWhenMoreThanOnePictureBehind)
         EXPECT_EQ(VideoFrameLate(c.pts, c.duration, c.clock), c.late) << c.pts << " " << c.clock;
 }
 
-TEST(EngineFrameDropping, PainterGraphUsesACoreEachUpToFour)
+TEST(EngineFrameDropping, PainterGraphLeavesOneCoreAndUsesAtMostFour)
 {
-    EXPECT_EQ(PainterSliceThreads(), std::min(std::max(QThread::idealThreadCount(), 1), 4));
+    const int cases[][2] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 4}, {16, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PainterSliceThreads(c[0]), c[1]) << c[0] << " cores";
 }
 
 // Reads packets of one stream from a packed lesson.
