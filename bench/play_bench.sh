@@ -73,7 +73,7 @@ wait_for() {  # wait_for SECONDS COMMAND...
 now_ns() { date +%s%N; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
-# Per-thread CPU ticks of process $1, one "tid name ticks" line per thread.
+# Per-thread CPU ticks of process $1, one "TID_NAME TICKS" line per thread.
 thread_ticks() {
   local t
   for t in /proc/"$1"/task/*; do
