@@ -33,11 +33,14 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace {
 
 const QString kDir = QStringLiteral(LUMBO_BINARY_DIR "/bench-data/engine");
+// The whole-player benchmark's video rectangle (bench/play_bench.sh).
+constexpr int kSmallWidth = 546, kSmallHeight = 308;
 
 double CpuSeconds(int who)
 {
@@ -127,51 +130,47 @@ BENCHMARK(PainterPath)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)
 // less than half their size.
 void PainterPathSmall(benchmark::State& state)
 {
-    PainterPathAt(state, 546, 308);
+    PainterPathAt(state, kSmallWidth, kSmallHeight);
 }
 BENCHMARK(PainterPathSmall)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-void FfmpegDecodeFloor(benchmark::State& state)
+// CPU seconds of `ffmpeg -threads 1 ARGS -f null -`, one decoding thread.
+void FfmpegCpu(benchmark::State& state, const QStringList& args)
 {
-    const QString source = Source();
     for (auto _ : state) {
         const double before = CpuSeconds(RUSAGE_CHILDREN);
         QProcess p;
-        p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-threads"),
-                                           QStringLiteral("1"), QStringLiteral("-i"), source, QStringLiteral("-f"),
-                                           QStringLiteral("null"), QStringLiteral("-")});
-        p.waitForFinished(-1);
-        const double cpu = CpuSeconds(RUSAGE_CHILDREN) - before;
-        state.SetIterationTime(cpu);
-        state.counters["cpu_s_per_120s"] = cpu;
-    }
-}
-BENCHMARK(FfmpegDecodeFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-
-// ffmpeg turning the same lesson into the same 546 × 308 rgb32 pictures through the same zimg
-// chain, one thread for decoding and one for filtering, every picture smoothed.
-void FfmpegSmallFloor(benchmark::State& state)
-{
-    const QString source = Source();
-    for (auto _ : state) {
-        const double before = CpuSeconds(RUSAGE_CHILDREN);
-        QProcess p;
-        p.start(QStringLiteral("ffmpeg"),
-                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("1"),
-                 QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-i"), source,
-                 QStringLiteral("-an"), QStringLiteral("-vf"),
-                 QStringLiteral("zscale=w=546:h=308:filter=bicubic:matrixin=470bg:rangein=limited,format=gbrp,"
-                                "format=rgb32"),
-                 QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                                      QStringLiteral("-threads"), QStringLiteral("1")}
+                                              + args + QStringList{QStringLiteral("-f"), QStringLiteral("null"),
+                                                                   QStringLiteral("-")});
         p.waitForFinished(-1);
         const double cpu = CpuSeconds(RUSAGE_CHILDREN) - before;
         if (p.exitCode() != 0) {
-            state.SkipWithError("ffmpeg failed (no zscale?)");
+            state.SkipWithError("ffmpeg failed");
             return;
         }
         state.SetIterationTime(cpu);
         state.counters["cpu_s_per_120s"] = cpu;
     }
+}
+
+void FfmpegDecodeFloor(benchmark::State& state)
+{
+    FfmpegCpu(state, {QStringLiteral("-i"), Source()});
+}
+BENCHMARK(FfmpegDecodeFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// ffmpeg turning the same lesson into the same rgb32 pictures as PainterPathSmall through the
+// same zimg chain (the painter graph's own arguments), one thread for decoding and one for
+// filtering, every picture smoothed.
+void FfmpegSmallFloor(benchmark::State& state)
+{
+    const PictureSize size = FitPicture(1280, 720, kSmallWidth, kSmallHeight);
+    const QString chain = ZScaleArgs(size, 1, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED);
+    FfmpegCpu(state, {QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-i"), Source(),
+                      QStringLiteral("-an"), QStringLiteral("-vf"),
+                      QStringLiteral("zscale=%1,format=gbrp,format=rgb32").arg(chain)});
 }
 BENCHMARK(FfmpegSmallFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
