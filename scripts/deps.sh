@@ -8,7 +8,7 @@ PKGS=(
   qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5svg5-dev libqt5sql5-sqlite
   libqt5opengl5-dev qttools5-dev qttools5-dev-tools
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
-  libcpp-httplib-dev libssl-dev libx11-dev
+  libcpp-httplib-dev libssl-dev libx11-dev libxext-dev
   libgtest-dev libbenchmark-dev
   # fonts and resources made at build time
   python3-fonttools fonts-noto-core fonts-roboto-unhinted fonts-dejavu-core

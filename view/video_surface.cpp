@@ -1,6 +1,7 @@
 // MVideoC
 #include "view/video_surface.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "media/frame_stats.h"
+#include "platform/direct_picture.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -22,11 +24,17 @@ void MVideo::NotePainted(int width, int height)
     framestats::Painted(width, height);
 }
 
-MVideoC::MVideoC(QWidget* parent) : QWidget(parent)
+MVideoC::MVideoC(QWidget* parent) : QWidget(parent), direct_(std::make_unique<platform::DirectPicture>())
 {
     // Every pixel is painted (picture or black), so nothing beneath needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     lower();
+}
+
+MVideoC::~MVideoC()
+{
+    if (watched_)
+        watched_->removeEventFilter(this);
 }
 
 void MVideoC::SetGeometry(const QPoint& pos, const QSize& size)
@@ -50,7 +58,63 @@ void MVideoC::SetFrame(VideoFrame frame)
 {
     frame_ = std::move(frame);
     ++frameSerial_;
-    update();
+    if (!PutDirect())
+        update();
+}
+
+bool MVideoC::PutDirect()
+{
+    const AVFrame* f = frame_.get();
+    if (!direct_->Usable() || !Drawable(f) || !isVisible() || internalWinId())
+        return false;
+    QWidget* host = nativeParentWidget();
+    QWindow* handle = host ? host->windowHandle() : nullptr;
+    if (!handle || !handle->isExposed() || !host->internalWinId() || devicePixelRatioF() != 1.0)
+        return false;
+    if (watched_ != handle) {
+        // The toolkit answers an exposure by showing what its own buffer holds, which may be a
+        // picture put here since: a repaint of ours, asked before it handles it, puts it right.
+        if (watched_)
+            watched_->removeEventFilter(this);
+        watched_ = handle;
+        handle->installEventFilter(this);
+    }
+    const QSize size(f->width, f->height);
+    const QRect at = PictureRect(target_, size, 1.0);
+    if (at.size() != size || !Unobscured(host))
+        return false;
+    const QPoint origin = mapTo(host, QPoint(0, 0));
+    if (!direct_->Put(host->internalWinId(), target_.translated(origin), at.topLeft() + origin, f->data[0],
+                      f->width, f->height, f->linesize[0]))
+        return false;
+    NotePainted(f->width, f->height);
+    return true;
+}
+
+bool MVideoC::Unobscured(const QWidget* host) const
+{
+    const QRect mine(mapTo(host, QPoint(0, 0)), this->size());
+    for (const QWidget* w = this; w != host; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        const QPoint parentOrigin = parent == host ? QPoint(0, 0) : parent->mapTo(host, QPoint(0, 0));
+        if (!QRect(parentOrigin, parent->size()).contains(mine))
+            return false;  // partly clipped away by an ancestor
+        // Children later in the list are stacked above the earlier ones.
+        const QObjectList& siblings = parent->children();
+        for (int i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size(); ++i) {
+            const auto* s = qobject_cast<const QWidget*>(siblings.at(i));
+            if (s && !s->isWindow() && s->isVisible() && s->geometry().translated(parentOrigin).intersects(mine))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool MVideoC::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watched_ && event->type() == QEvent::Expose)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool MVideoC::Drawable(const AVFrame* f)

@@ -1,6 +1,11 @@
 // MVideo — the interface through which the player screen places a video surface and hands it
 // decoded frames; MVideoC — the painter surface for frames already converted to 32-bit RGB.
 //
+// The painter surface puts each picture straight into its window when it can (see
+// platform/direct_picture.h): the picture is drawn at its own size, nothing is stacked over the
+// surface, and the window system takes direct pictures. Otherwise, and for every repaint the
+// toolkit asks for, it paints through the toolkit, so both ways always show the same frame.
+//
 // Interface thread only. A surface owns the VideoFrame it shows and drops it at the next
 // SetFrame, at SetVideoSize with a non-zero width, or when destroyed (the frame's last owner
 // releases the picture). Frames whose pixel format the surface cannot draw are dropped and
@@ -10,9 +15,17 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
+
+#include <memory>
 
 #include "media/video_frame.h"
+
+namespace platform {
+class DirectPicture;
+}
 
 class MVideo {
 public:
@@ -44,6 +57,7 @@ class MVideoC : public QWidget, public MVideo {
     Q_OBJECT
 public:
     explicit MVideoC(QWidget* parent);
+    ~MVideoC() override;
 
     void SetGeometry(const QPoint& pos, const QSize& size) override;
     void SetVideoSize(int width, int height) override;
@@ -59,7 +73,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Puts frame_ straight into the window; false when it must be painted through the toolkit.
+    bool PutDirect();
+    // True when no other widget of the window is stacked over any part of this one.
+    bool Unobscured(const QWidget* host) const;
+
     QRect target_;
+    std::unique_ptr<platform::DirectPicture> direct_;
+    QPointer<QWindow> watched_;  // the window whose exposures make us repaint through the toolkit
 };
