@@ -83,16 +83,15 @@ struct DirectPicture::Impl {
     Visual* visual = nullptr;
     GC gc = nullptr;
 
-    Image images[2];
+    Image image;
     int width = 0, height = 0;
-    int next = 0;
 
     ~Impl()
     {
         if (!display)
             return;
         Settle();
-        DropImages();
+        DropImage();
         if (gc)
             XFreeGC(display, gc);
         XCloseDisplay(display);
@@ -126,31 +125,27 @@ struct DirectPicture::Impl {
             if (event.type != completionType)
                 continue;
             const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
-            for (Image& im : images)
-                if (im.image && im.shm.shmseg == done.shmseg)
-                    im.busy = false;
+            if (image.image && image.shm.shmseg == done.shmseg)
+                image.busy = false;
         }
     }
 
-    // After a round trip the server has handled every request sent before it: each put has been
-    // read (or failed), so every image is free.
+    // After a round trip the server has handled every request sent before it: the last put has
+    // been read (or failed), so the image is free.
     void Settle()
     {
         XSync(display, False);
         Drain();
-        for (Image& im : images)
-            im.busy = false;
+        image.busy = false;
     }
 
-    void DropImages()
+    void DropImage()
     {
-        for (Image& im : images) {
-            if (!im.image)
-                continue;
-            XShmDetach(display, &im.shm);
-            XDestroyImage(im.image);  // frees the XImage only: its data is the segment
-            shmdt(im.shm.shmaddr);
-            im = Image();
+        if (image.image) {
+            XShmDetach(display, &image.shm);
+            XDestroyImage(image.image);  // frees the XImage only: its data is the segment
+            shmdt(image.shm.shmaddr);
+            image = Image();
         }
         width = height = 0;
     }
@@ -175,7 +170,7 @@ struct DirectPicture::Impl {
             || v->blue_mask != 0xff)
             return false;
         if (visual != attrs.visual)
-            DropImages();
+            DropImage();
         visual = attrs.visual;
         XGCValues values{};
         values.graphics_exposures = False;
@@ -185,68 +180,64 @@ struct DirectPicture::Impl {
         return windowOk;
     }
 
-    bool MakeImages(int w, int h)
+    bool MakeImage(int w, int h)
     {
-        if (w == width && h == height && images[0].image)
+        if (w == width && h == height && image.image)
             return true;
         Settle();
-        DropImages();
-        const int errorsBefore = Errors(display);
-        for (Image& im : images) {
-            im.image = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &im.shm, unsigned(w), unsigned(h));
-            if (!im.image || im.image->bits_per_pixel != 32 || im.image->byte_order != LSBFirst) {
-                if (im.image)
-                    XDestroyImage(im.image);
-                im = Image();
-                DropImages();
-                return false;
-            }
-            im.shm.shmid = shmget(IPC_PRIVATE, size_t(im.image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
-            if (im.shm.shmid < 0) {
-                XDestroyImage(im.image);
-                im = Image();
-                DropImages();
-                return false;
-            }
-            im.shm.shmaddr = static_cast<char*>(shmat(im.shm.shmid, nullptr, 0));
-            if (im.shm.shmaddr == reinterpret_cast<char*>(-1)) {
-                shmctl(im.shm.shmid, IPC_RMID, nullptr);
-                XDestroyImage(im.image);
-                im = Image();
-                DropImages();
-                return false;
-            }
-            im.image->data = im.shm.shmaddr;
-            im.shm.readOnly = True;
-            XShmAttach(display, &im.shm);
+        DropImage();
+        // The XImage keeps a pointer to its segment's description: it is made in place.
+        Image& im = image;
+        im.image = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &im.shm, unsigned(w), unsigned(h));
+        if (!im.image)
+            return false;
+        if (im.image->bits_per_pixel != 32 || im.image->byte_order != LSBFirst) {
+            XDestroyImage(im.image);
+            im = Image();
+            return false;
         }
-        XSync(display, False);
-        // Marked for removal now: the segments go when both we and the server have let go.
-        for (Image& im : images)
+        im.shm.shmid = shmget(IPC_PRIVATE, size_t(im.image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
+        if (im.shm.shmid < 0) {
+            XDestroyImage(im.image);
+            im = Image();
+            return false;
+        }
+        im.shm.shmaddr = static_cast<char*>(shmat(im.shm.shmid, nullptr, 0));
+        if (im.shm.shmaddr == reinterpret_cast<char*>(-1)) {
             shmctl(im.shm.shmid, IPC_RMID, nullptr);
+            XDestroyImage(im.image);
+            im = Image();
+            return false;
+        }
+        im.image->data = im.shm.shmaddr;
+        im.shm.readOnly = True;
+        const int errorsBefore = Errors(display);
+        XShmAttach(display, &im.shm);
+        XSync(display, False);
+        // Marked for removal now: the segment goes when both we and the server have let go.
+        shmctl(im.shm.shmid, IPC_RMID, nullptr);
         width = w;
         height = h;
         if (Errors(display) != errorsBefore) {
-            // A server on another machine (or one that refuses our memory) cannot take them.
-            DropImages();
+            // A server on another machine (or one that refuses our memory) cannot take it.
+            DropImage();
             state = State::Unusable;
             return false;
         }
         return true;
     }
 
+    // One image is enough: a picture is put long after the server has read the one before, and
+    // the completion event saying so is already waiting to be read.
     Image* FreeImage()
     {
-        Image* im = &images[next];
-        if (im->busy)
+        if (image.busy)
             Drain();
-        if (im->busy)
-            Settle();  // the server is two pictures behind: wait for it rather than tear one
-        next ^= 1;
-        return im;
+        if (image.busy)
+            Settle();  // the server is a whole picture behind: wait for it rather than tear one
+        return &image;
     }
 };
-
 DirectPicture::DirectPicture() : d_(std::make_unique<Impl>()) {}
 
 DirectPicture::~DirectPicture() = default;
@@ -262,7 +253,7 @@ bool DirectPicture::Put(quintptr window, const QRect& area, const QPoint& at, co
     const QRect picture(at, QSize(width, height));
     if (!window || !bits || width <= 0 || height <= 0 || bytesPerLine < width * 4 || !area.contains(picture))
         return false;
-    if (!d_->Open() || !d_->UseWindow(static_cast<::Window>(window)) || !d_->MakeImages(width, height))
+    if (!d_->Open() || !d_->UseWindow(static_cast<::Window>(window)) || !d_->MakeImage(width, height))
         return false;
     const int errorsBefore = Errors(d_->display);
     Image* im = d_->FreeImage();

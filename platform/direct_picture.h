@@ -5,9 +5,9 @@
 // it paints again over an area it uploaded it waits for the server to answer a round trip (it
 // must not write memory the server may still be reading). A video repaints the same area for
 // every picture, so each picture cost a round trip between the interface thread and the server.
-// Here each picture goes into one of two shared-memory images of our own; the server reports
-// when it has read one (a completion event, read without blocking), so the next picture goes into
-// the other image and nobody waits.
+// Here each picture goes into a shared-memory image of our own; the server reports when it has
+// read it (a completion event, read without blocking, long before the next picture is due), so
+// nobody waits.
 //
 // X11 with the shared-memory extension and a 24-bit true-colour window only; everywhere else
 // (another window system, a remote display, a visual it does not handle) Put returns false and
