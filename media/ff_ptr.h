@@ -8,6 +8,7 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavformat/avio.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
 }
@@ -24,6 +25,10 @@ struct PacketFree {
 };
 struct CodecFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+// A pool is freed once the last buffer taken from it has come back.
+struct BufferPoolFree {
+    void operator()(AVBufferPool* p) const { av_buffer_pool_uninit(&p); }
 };
 struct GraphFree {
     void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
@@ -52,6 +57,7 @@ using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 using Graph = std::unique_ptr<AVFilterGraph, GraphFree>;
+using BufferPool = std::unique_ptr<AVBufferPool, BufferPoolFree>;
 using Format = std::unique_ptr<AVFormatContext, FormatFree>;
 using Io = std::unique_ptr<AVIOContext, IoFree>;
 

@@ -15,6 +15,10 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 QString ScaleFlags(int vquality)
 {
     if (vquality == 3)
@@ -109,6 +113,32 @@ bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs)
     return pts + 2 * shownFor <= clockUs;
 }
 
+void PackRgb32Row(const uint8_t* g, const uint8_t* b, const uint8_t* r, uint8_t* out, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi8(char(0xff));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i gv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+        const __m128i rv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x));
+        const __m128i bgLow = _mm_unpacklo_epi8(bv, gv), bgHigh = _mm_unpackhi_epi8(bv, gv);
+        const __m128i raLow = _mm_unpacklo_epi8(rv, opaque), raHigh = _mm_unpackhi_epi8(rv, opaque);
+        auto* o = reinterpret_cast<__m128i*>(out + 4 * x);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLow, raLow));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLow, raLow));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    }
+#endif
+    for (; x < width; ++x) {
+        out[4 * x] = b[x];
+        out[4 * x + 1] = g[x];
+        out[4 * x + 2] = r[x];
+        out[4 * x + 3] = 0xff;
+    }
+}
+
 int PainterSliceThreads(int cores)
 {
     return std::clamp(cores - 1, 1, 4);
@@ -124,6 +154,8 @@ void VideoPipeline::Reset()
     scaledSize_ = PictureSize();
     graph_.reset();
     codec_.reset();
+    rgbPool_.reset();
+    rgbPoolBytes_ = 0;
 }
 
 namespace {
@@ -211,29 +243,19 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
                                : ScaleArgs(width, height, vquality));
         if (rc < 0)
             return {626, rc, {}};
+        // zimg resizes and converts to planar RGB (chroma interpolated with the same filter),
+        // which Filter packs into rgb32 itself (PackRgb32Row). Left to negotiation, zimg would
+        // keep YUV and libswscale would convert with nearest-neighbour chroma. libswscale's own
+        // scaler converts to rgb32 as it scales.
         AVFilterContext* format = Create(graph_.get(), "format", "vformat");
         if (!format)
             return {716, 0, {}};
-        rc = Init(format, QStringLiteral("pix_fmts=rgb32"));
+        rc = Init(format, zimg_ ? QStringLiteral("pix_fmts=gbrp") : QStringLiteral("pix_fmts=rgb32"));
         if (rc < 0)
             return {627, rc, {}};
-        // zimg resizes and converts to planar RGB (chroma interpolated with the same filter);
-        // packing that into rgb32 is a plain copy for libswscale. Left to negotiation, zimg
-        // would keep YUV and libswscale would convert with nearest-neighbour chroma.
-        AVFilterContext* planar = scale;
-        if (zimg_) {
-            planar = Create(graph_.get(), "format", "vplanar");
-            if (!planar)
-                return {716, 0, {}};
-            rc = Init(planar, QStringLiteral("pix_fmts=gbrp"));
-            if (rc < 0)
-                return {627, rc, {}};
-            if (avfilter_link(scale, 0, planar, 0) < 0)
-                return {629, 0, {}};
-        }
         if (avfilter_link(in_, 0, scale, 0) < 0)
             return {628, 0, {}};
-        if (avfilter_link(planar, 0, format, 0) < 0)
+        if (avfilter_link(scale, 0, format, 0) < 0)
             return {629, 0, {}};
         if (avfilter_link(format, 0, out_, 0) < 0)
             return {630, 0, {}};
@@ -289,9 +311,40 @@ ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
                                      AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT) < 0)
         return {713, 1, {}};
     ff::Frame result(av_frame_alloc());
-    if (result && av_buffersink_get_frame(out_, result.get()) >= 0)
-        *out = std::move(result);
+    if (!result || av_buffersink_get_frame(out_, result.get()) < 0)
+        return {};
+    if (result->format == AV_PIX_FMT_GBRP)
+        result = PackRgb32(result.get());
+    *out = std::move(result);
     return {};
+}
+
+ff::Frame VideoPipeline::PackRgb32(const AVFrame* planar)
+{
+    const int w = planar->width, h = planar->height;
+    // Rows of exactly the picture's width, so that a surface copies a picture in one piece.
+    const int line = w * 4;
+    const int bytes = line * h;
+    if (!rgbPool_ || rgbPoolBytes_ != bytes) {
+        rgbPool_.reset(av_buffer_pool_init(size_t(bytes), nullptr));
+        rgbPoolBytes_ = rgbPool_ ? bytes : 0;
+    }
+    ff::Frame rgb(av_frame_alloc());
+    if (!rgb || !rgbPool_)
+        return {};
+    rgb->buf[0] = av_buffer_pool_get(rgbPool_.get());
+    if (!rgb->buf[0] || av_frame_copy_props(rgb.get(), planar) < 0)
+        return {};
+    rgb->format = AV_PIX_FMT_RGB32;
+    rgb->width = w;
+    rgb->height = h;
+    rgb->data[0] = rgb->buf[0]->data;
+    rgb->linesize[0] = line;
+    for (int y = 0; y < h; ++y)
+        PackRgb32Row(planar->data[0] + ptrdiff_t(y) * planar->linesize[0],
+                     planar->data[1] + ptrdiff_t(y) * planar->linesize[1],
+                     planar->data[2] + ptrdiff_t(y) * planar->linesize[2], rgb->data[0] + ptrdiff_t(y) * line, w);
+    return rgb;
 }
 
 ErrorTriple VideoPipeline::FilterAndQueue(AVFrame* frame, Player& player)

@@ -55,6 +55,11 @@ int LoopFilterSkip(int codedWidth, int codedHeight, const PictureSize& shown);
 // takes them: BT.601, limited).
 QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange);
 
+// Packs one row of planar RGB (libavutil's gbrp plane order: g, b, r) into width 32-bit pixels
+// of AV_PIX_FMT_RGB32 (b, g, r, 255 in memory): what libswscale's gbrp → rgb32 gives, byte for
+// byte, about ten times faster (16 pixels per step with SSE2).
+void PackRgb32Row(const uint8_t* g, const uint8_t* b, const uint8_t* r, uint8_t* out, int width);
+
 // Slice threads of the painter graph on a machine with the given cores: one core is left to the
 // decoding (which runs between the frames the graph scales), the interface and the display
 // server, so one less than the cores, at least 1 and at most 4. More slices than that only cost
@@ -119,6 +124,11 @@ private:
     bool zimg_ = false;  // "vscale" is "zscale"
     int vquality_ = 1;
     PictureSize scaledSize_;  // the size "vscale" was built for
+    ff::BufferPool rgbPool_;  // buffers of the rgb32 pictures packed from zimg's planar output
+    int rgbPoolBytes_ = 0;
+
+    // The graph's planar picture packed into an rgb32 frame of rgbPool_ (null when out of memory).
+    ff::Frame PackRgb32(const AVFrame* planar);
 
     // (Re)builds the filter graph for the surface size; the decoder must be open.
     ErrorTriple BuildGraph(int width, int height);

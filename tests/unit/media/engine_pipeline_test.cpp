@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -298,6 +299,34 @@ TEST(EngineVideoPipeline, PainterGraphFitsTheSurfaceAndFollowsSizeCommands)
     EXPECT_EQ(sizes.front(), std::make_pair(640, 360));
     EXPECT_EQ(sizes[9], std::make_pair(640, 360));
     EXPECT_EQ(sizes.back(), std::make_pair(320, 180));
+}
+
+TEST(EngineVideoPipeline, PackedRowsMatchLibswscaleAtEveryWidth)
+{
+    // Widths around the 16-pixel steps and the usual picture width; the planes have distinct,
+    // varying values so that a swapped channel or a shifted tail shows.
+    for (const int width : {1, 15, 16, 17, 33, 546}) {
+        SCOPED_TRACE(width);
+        std::vector<uint8_t> planes[3];
+        for (int p = 0; p < 3; ++p) {
+            planes[p].resize(size_t(width));
+            for (int x = 0; x < width; ++x)
+                planes[p][size_t(x)] = uint8_t(x * 37 + p * 85 + 11);
+        }
+        std::vector<uint8_t> ours(size_t(width) * 4), theirs(size_t(width) * 4);
+        PackRgb32Row(planes[0].data(), planes[1].data(), planes[2].data(), ours.data(), width);
+
+        SwsContext* sws = sws_getContext(width, 1, AV_PIX_FMT_GBRP, width, 1, AV_PIX_FMT_RGB32, SWS_POINT,
+                                         nullptr, nullptr, nullptr);
+        ASSERT_NE(sws, nullptr);
+        const uint8_t* src[4] = {planes[0].data(), planes[1].data(), planes[2].data(), nullptr};
+        const int srcStride[4] = {width, width, width, 0};
+        uint8_t* dst[4] = {theirs.data(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {width * 4, 0, 0, 0};
+        sws_scale(sws, src, srcStride, 0, 1, dst, dstStride);
+        sws_freeContext(sws);
+        EXPECT_EQ(ours, theirs);
+    }
 }
 
 TEST(EngineVideoPipeline, PicturesHaveEvenSizesOnOddSurfaces)
