@@ -13,9 +13,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
