@@ -81,9 +81,9 @@ bool MVideoC::PutDirect()
     }
     const QSize size(f->width, f->height);
     const QRect at = PictureRect(target_, size, 1.0);
-    if (at.size() != size || !Unobscured(host))
-        return false;
     const QPoint origin = mapTo(host, QPoint(0, 0));
+    if (at.size() != size || !Unobscured(host, QRect(origin, this->size())))
+        return false;
     if (!direct_->Put(host->internalWinId(), target_.translated(origin), at.topLeft() + origin, f->data[0],
                       f->width, f->height, f->linesize[0]))
         return false;
@@ -91,9 +91,8 @@ bool MVideoC::PutDirect()
     return true;
 }
 
-bool MVideoC::Unobscured(const QWidget* host) const
+bool MVideoC::Unobscured(const QWidget* host, const QRect& mine) const
 {
-    const QRect mine(mapTo(host, QPoint(0, 0)), this->size());
     for (const QWidget* w = this; w != host; w = w->parentWidget()) {
         const QWidget* parent = w->parentWidget();
         const QPoint parentOrigin = parent == host ? QPoint(0, 0) : parent->mapTo(host, QPoint(0, 0));

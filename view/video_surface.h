@@ -78,8 +78,9 @@ protected:
 private:
     // Puts frame_ straight into the window; false when it must be painted through the toolkit.
     bool PutDirect();
-    // True when no other widget of the window is stacked over any part of this one.
-    bool Unobscured(const QWidget* host) const;
+    // True when no other widget of the window is stacked over any part of this one, which
+    // covers `mine` in host's coordinates.
+    bool Unobscured(const QWidget* host, const QRect& mine) const;
 
     QRect target_;
     std::unique_ptr<platform::DirectPicture> direct_;

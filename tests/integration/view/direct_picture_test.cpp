@@ -12,30 +12,14 @@
 
 #include "store/settings.h"
 #include "support/temp_store.h"
+#include "support/video_frames.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libavutil/pixfmt.h>
-}
-
 #include <X11/Xlib.h>  // last: its macros (None, Bool, ...) would clash with the headers above
 
 namespace {
-
-VideoFrame Rgb(int w, int h, uint32_t colour)
-{
-    AVFrame* f = av_frame_alloc();
-    f->format = AV_PIX_FMT_RGB32;
-    f->width = w;
-    f->height = h;
-    av_frame_get_buffer(f, 32);
-    for (int row = 0; row < h; ++row)
-        std::fill_n(reinterpret_cast<uint32_t*>(f->data[0] + row * f->linesize[0]), w, colour);
-    return AdoptVideoFrame(f);
-}
 
 QImage Shot(WMain& screen)
 {
@@ -92,12 +76,12 @@ TEST_F(DirectPicture, TheBarsOverTheVideoBlendWithTheCurrentPicture)
 {
     // The bottom bar fades from clear to 80 % black: its lowest row shows a fifth of the video.
     const QPoint underBar(4, 357);
-    screen_.ShowFrame(Rgb(640, 360, 0xFFFF0000));
+    screen_.ShowFrame(viewtest::SolidRgb(640, 360, 0xFFFF0000));
     ASSERT_TRUE(WaitFor([&] { return Shot(screen_).pixelColor(320, 180) == QColor(255, 0, 0); }))
         << Name(Shot(screen_).pixelColor(320, 180));
 
     HideBars();
-    screen_.ShowFrame(Rgb(640, 360, 0xFF0000FF));
+    screen_.ShowFrame(viewtest::SolidRgb(640, 360, 0xFF0000FF));
     ASSERT_TRUE(WaitFor([&] {
         const QImage s = Shot(screen_);
         return s.pixelColor(320, 180) == QColor(0, 0, 255) && s.pixelColor(underBar) == QColor(0, 0, 255);
@@ -108,7 +92,7 @@ TEST_F(DirectPicture, TheBarsOverTheVideoBlendWithTheCurrentPicture)
     screen_.ShowControls(true);
     Repaint();
     for (const QColor& colour : {QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 0, 255)}) {
-        screen_.ShowFrame(Rgb(640, 360, colour.rgb()));
+        screen_.ShowFrame(viewtest::SolidRgb(640, 360, colour.rgb()));
         const auto dim = [](int shown, int full) { return full ? shown > 20 && shown < 100 : shown < 10; };
         const bool blended = WaitFor([&] {
             const QImage s = Shot(screen_);
@@ -124,11 +108,11 @@ TEST_F(DirectPicture, TheBarsOverTheVideoBlendWithTheCurrentPicture)
 TEST_F(DirectPicture, ASlightlySmallerPictureLeavesBlackEdgesNotAnOlderPicture)
 {
     HideBars();
-    screen_.ShowFrame(Rgb(640, 360, 0xFFFF0000));
+    screen_.ShowFrame(viewtest::SolidRgb(640, 360, 0xFFFF0000));
     ASSERT_TRUE(WaitFor([&] { return Shot(screen_).pixelColor(320, 180) == QColor(255, 0, 0); }));
 
     // The graph keeps sizes even while the layout may not: 638 × 358 sits centred in 640 × 360.
-    screen_.ShowFrame(Rgb(638, 358, 0xFF0000FF));
+    screen_.ShowFrame(viewtest::SolidRgb(638, 358, 0xFF0000FF));
     const bool edges = WaitFor([&] {
         const QImage s = Shot(screen_);
         return s.pixelColor(1, 1) == QColor(0, 0, 255) && s.pixelColor(638, 358) == QColor(0, 0, 255)
@@ -142,9 +126,9 @@ TEST_F(DirectPicture, ASlightlySmallerPictureLeavesBlackEdgesNotAnOlderPicture)
 TEST_F(DirectPicture, APartUncoveredAgainShowsTheCurrentPicture)
 {
     HideBars();
-    screen_.ShowFrame(Rgb(640, 360, 0xFFFF0000));
+    screen_.ShowFrame(viewtest::SolidRgb(640, 360, 0xFFFF0000));
     ASSERT_TRUE(WaitFor([&] { return Shot(screen_).pixelColor(320, 180) == QColor(255, 0, 0); }));
-    screen_.ShowFrame(Rgb(640, 360, 0xFF0000FF));
+    screen_.ShowFrame(viewtest::SolidRgb(640, 360, 0xFF0000FF));
     ASSERT_TRUE(WaitFor([&] { return Shot(screen_).pixelColor(320, 180) == QColor(0, 0, 255); }));
 
     // Another program's window over ours, then gone: the server asks us to paint what it hid.

@@ -13,6 +13,7 @@
 
 #include "store/settings.h"
 #include "support/temp_store.h"
+#include "support/video_frames.h"
 #include "support/view_helpers.h"
 #include "support/wait.h"
 
@@ -51,18 +52,6 @@ VideoFrame Yuv(int w, int h, uint8_t y, uint8_t u, uint8_t v)
     return AdoptVideoFrame(f);
 }
 
-VideoFrame Rgb(int w, int h, uint32_t colour)
-{
-    AVFrame* f = av_frame_alloc();
-    f->format = AV_PIX_FMT_RGB32;
-    f->width = w;
-    f->height = h;
-    av_frame_get_buffer(f, 32);
-    for (int row = 0; row < h; ++row)
-        std::fill_n(reinterpret_cast<uint32_t*>(f->data[0] + row * f->linesize[0]), w, colour);
-    return AdoptVideoFrame(f);
-}
-
 // The colour the X server holds at the centre of the screen's surface.
 QColor OnScreen(WMain& screen)
 {
@@ -93,7 +82,7 @@ TEST(SurfaceSwitch, OpenGLComesOnlyWithTheOpenGLSurfaceAndBothWaysWork)
     screen.Prepare(QString(), QString());
     screen.ShowLoading(1.0, QString());  // as the lesson opens: the idle screen goes
     screen.ShowItem(item, 1280, 720);
-    screen.ShowFrame(Rgb(640, 360, 0xFF2040C0));
+    screen.ShowFrame(viewtest::SolidRgb(640, 360, 0xFF2040C0));
     ASSERT_TRUE(WaitFor([&] { return OnScreen(screen).blue() > 150; })) << OnScreen(screen).name().toStdString();
     EXPECT_FALSE(OpenGLDriverLoaded()) << "the painter surface needs no OpenGL";
 
@@ -113,7 +102,7 @@ TEST(SurfaceSwitch, OpenGLComesOnlyWithTheOpenGLSurfaceAndBothWaysWork)
     screen.Prepare(QString(), QString());
     ASSERT_NE(dynamic_cast<MVideoC*>(screen.Surface()), nullptr);
     screen.ShowItem(item, 1280, 720);
-    screen.ShowFrame(Rgb(640, 360, 0xFFC04020));
+    screen.ShowFrame(viewtest::SolidRgb(640, 360, 0xFFC04020));
     EXPECT_TRUE(WaitFor([&] { return OnScreen(screen).red() > 150; })) << OnScreen(screen).name().toStdString();
 }
 
