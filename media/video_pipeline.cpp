@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,6 +74,61 @@ int LoopFilterSkip(int codedWidth, int codedHeight, const PictureSize& shown)
     const bool halved = shown.width > 0 && shown.height > 0 && shown.width * 2 <= codedWidth
         && shown.height * 2 <= codedHeight;
     return halved ? AVDISCARD_BIDIR : AVDISCARD_DEFAULT;
+}
+
+bool HalvesLuma(int codedWidth, int codedHeight, int pixelFormat, int chromaLocation, const PictureSize& shown)
+{
+    if (pixelFormat != AV_PIX_FMT_YUV420P && pixelFormat != AV_PIX_FMT_YUVJ420P)
+        return false;
+    if (chromaLocation != AVCHROMA_LOC_UNSPECIFIED && chromaLocation != AVCHROMA_LOC_LEFT
+        && chromaLocation != AVCHROMA_LOC_CENTER)
+        return false;
+    if (codedWidth < 2 || codedHeight < 2 || codedWidth % 2 || codedHeight % 2)
+        return false;
+    return shown.width > 0 && shown.height > 0 && int64_t(shown.width) * 5 <= int64_t(codedWidth) * 2
+        && int64_t(shown.height) * 5 <= int64_t(codedHeight) * 2;
+}
+
+void HalveLumaRow(const uint8_t* row0, const uint8_t* row1, uint8_t* out, int outWidth)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x00ff), two = _mm_set1_epi16(2);
+    // Each 16-bit lane holds a pair of neighbours: the low byte and the high byte summed.
+    const auto pairs = [&](const uint8_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8));
+    };
+    for (; x + 16 <= outWidth; x += 16) {
+        const __m128i a = _mm_add_epi16(_mm_add_epi16(pairs(row0 + 2 * x), pairs(row1 + 2 * x)), two);
+        const __m128i b = _mm_add_epi16(_mm_add_epi16(pairs(row0 + 2 * x + 16), pairs(row1 + 2 * x + 16)), two);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm_srli_epi16(a, 2), _mm_srli_epi16(b, 2)));
+    }
+#endif
+    for (; x < outWidth; ++x)
+        out[x] = uint8_t((row0[2 * x] + row0[2 * x + 1] + row1[2 * x] + row1[2 * x + 1] + 2) >> 2);
+}
+
+void ShiftChromaRow(const uint8_t* in, uint8_t* out, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    const auto mix = [&](__m128i here, __m128i next) {
+        const __m128i three = _mm_add_epi16(_mm_slli_epi16(here, 1), here);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(three, next), two), 2);
+    };
+    for (; x + 17 <= width; x += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 1));
+        const __m128i lo = mix(_mm_unpacklo_epi8(here, zero), _mm_unpacklo_epi8(next, zero));
+        const __m128i hi = mix(_mm_unpackhi_epi8(here, zero), _mm_unpackhi_epi8(next, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = uint8_t((3 * in[x] + in[std::min(x + 1, width - 1)] + 2) >> 2);
 }
 
 QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange)
@@ -156,6 +212,9 @@ void VideoPipeline::Reset()
     codec_.reset();
     rgbPool_.reset();
     rgbPoolBytes_ = 0;
+    halve_ = false;
+    halfPool_.reset();
+    halfPoolBytes_ = 0;
 }
 
 namespace {
@@ -215,11 +274,21 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
     graph_->thread_type = AVFILTER_THREAD_SLICE;
     graph_->nb_threads = gpu ? 1 : PainterSliceThreads();
 
+    if (!gpu)
+        scaledSize_ = FitPicture(codec_->width, codec_->height, width, height);
+    halve_ = !gpu && zimg_
+        && HalvesLuma(codec_->width, codec_->height, codec_->pix_fmt, codec_->chroma_sample_location, scaledSize_);
+    halveFormat_ = codec_->pix_fmt;
     in_ = Create(graph_.get(), "buffer", "vin");
     if (!in_)
         return {615, 0, {}};
-    rc = Init(in_, VideoInArgs(codec_->width, codec_->height, codec_->pix_fmt,
-                               codec_->sample_aspect_ratio, timeBase_));
+    const int inFormat = !halve_ ? codec_->pix_fmt
+                         : codec_->pix_fmt == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ444P
+                                                                  : AV_PIX_FMT_YUV444P;
+    rc = Init(in_, halve_ ? VideoInArgs(codec_->width / 2, codec_->height / 2, inFormat,
+                                        codec_->sample_aspect_ratio, timeBase_)
+                          : VideoInArgs(codec_->width, codec_->height, inFormat, codec_->sample_aspect_ratio,
+                                        timeBase_));
     if (rc < 0)
         return {616, rc, {}};
     out_ = Create(graph_.get(), "buffersink", "vout");
@@ -233,7 +302,6 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
         if (avfilter_link(in_, 0, out_, 0) < 0)
             return {631, 0, {}};
     } else {
-        scaledSize_ = FitPicture(codec_->width, codec_->height, width, height);
         // The decoder reads this for every slice, so a resize takes effect with the next one.
         codec_->skip_loop_filter = AVDiscard(LoopFilterSkip(codec_->width, codec_->height, scaledSize_));
         AVFilterContext* scale = Create(graph_.get(), zimg_ ? "zscale" : "scale", "vscale");
@@ -307,7 +375,16 @@ bool VideoPipeline::Decode(const AVPacket* packet, AVFrame* frame)
 ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
 {
     out->reset();
-    if (av_buffersrc_add_frame_flags(in_, frame,
+    // A picture of another size or format than the graph was built for (a stream that changes
+    // mid-way), or with chroma sited elsewhere, goes in as it is: zimg adapts to each picture.
+    ff::Frame half;
+    if (halve_ && frame->format == halveFormat_ && frame->width == codec_->width && frame->height == codec_->height
+        && HalvesLuma(frame->width, frame->height, frame->format, frame->chroma_location, scaledSize_)) {
+        half = HalveLuma(frame);
+        if (!half)
+            return {713, 1, {}};
+    }
+    if (av_buffersrc_add_frame_flags(in_, half ? half.get() : frame,
                                      AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT) < 0)
         return {713, 1, {}};
     ff::Frame result(av_frame_alloc());
@@ -345,6 +422,49 @@ ff::Frame VideoPipeline::PackRgb32(const AVFrame* planar)
                      planar->data[1] + ptrdiff_t(y) * planar->linesize[1],
                      planar->data[2] + ptrdiff_t(y) * planar->linesize[2], rgb->data[0] + ptrdiff_t(y) * line, w);
     return rgb;
+}
+
+ff::Frame VideoPipeline::HalveLuma(const AVFrame* picture)
+{
+    const int w = picture->width / 2, h = picture->height / 2;
+    const int line = FFALIGN(w, 64);
+    const int plane = line * h;
+    // 64 bytes more than the three planes, so that the first can start on a 64-byte boundary
+    // whatever alignment the allocator gives.
+    const int bytes = 3 * plane + 64;
+    if (!halfPool_ || halfPoolBytes_ != bytes) {
+        halfPool_.reset(av_buffer_pool_init(size_t(bytes), nullptr));
+        halfPoolBytes_ = halfPool_ ? bytes : 0;
+    }
+    ff::Frame half(av_frame_alloc());
+    if (!half || !halfPool_)
+        return {};
+    half->buf[0] = av_buffer_pool_get(halfPool_.get());
+    if (!half->buf[0] || av_frame_copy_props(half.get(), picture) < 0)
+        return {};
+    half->format = picture->format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
+    half->width = w;
+    half->height = h;
+    half->chroma_location = AVCHROMA_LOC_UNSPECIFIED;
+    uint8_t* base = half->buf[0]->data;
+    base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64;
+    for (int p = 0; p < 3; ++p) {
+        half->data[p] = base + ptrdiff_t(p) * plane;
+        half->linesize[p] = line;
+    }
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row0 = picture->data[0] + ptrdiff_t(2 * y) * picture->linesize[0];
+        HalveLumaRow(row0, row0 + picture->linesize[0], half->data[0] + ptrdiff_t(y) * line, w);
+        for (int p = 1; p < 3; ++p) {
+            const uint8_t* in = picture->data[p] + ptrdiff_t(y) * picture->linesize[p];
+            uint8_t* out = half->data[p] + ptrdiff_t(y) * line;
+            if (picture->chroma_location != AVCHROMA_LOC_CENTER)
+                ShiftChromaRow(in, out, w);
+            else
+                std::memcpy(out, in, size_t(w));
+        }
+    }
+    return half;
 }
 
 ErrorTriple VideoPipeline::FilterAndQueue(AVFrame* frame, Player& player)

@@ -5,6 +5,8 @@
 //                                 (point, bilinear, bicubic) at about a third of libswscale's
 //                                 cost, converting to planar RGB ("vplanar", gbrp) that
 //                                 libswscale only packs. Without zimg it is libswscale's "scale".
+//                                 Pictures shown far smaller than decoded reach "vin" with their
+//                                 luma halved (HalvesLuma), which saves zimg most of its work.
 //   OpenGL surface (`vgpu` on):   "vin" → "vout", 1 thread, frames keep the decoder's format
 //
 // Thread: the Decoder thread only. The argument helpers and the drop rule are pure.
@@ -50,6 +52,18 @@ PictureSize FitPicture(int pictureWidth, int pictureHeight, int surfaceWidth, in
 // moves by under 0.01 dB), while the filter is about a tenth of the decoding. Only B-pictures,
 // so no error builds up along the chain of reference pictures.
 int LoopFilterSkip(int codedWidth, int codedHeight, const PictureSize& shown);
+// Whether the painter graph gets the picture with its luma halved (HalveLuma) instead of the
+// decoder's picture: when it is shown at 0.4 of its coded size or less each way, is 8-bit 4:2:0
+// (yuv420p, yuvj420p) of even width and height, and its chroma sits at the left of or centred
+// between two luma columns (AVChromaLocation left, centre or unspecified, which zimg reads as
+// left). At such reductions the 2 × 2 average is finer than a shown pixel and zimg's filter,
+// now over half the rows and columns, still shapes the picture. On sharp-edged test pictures
+// the result is 41–48 dB from the direct scale (1080p at 546 × 308: 48 dB) and as close to an
+// exact (Lanczos) scale as the direct one, within 1.3 dB either way. Luma is most of zimg's work
+// (it resizes each plane; the chroma planes are a quarter of the size each). At exactly half
+// size the average alone would be a coarser filter than zimg's, hence the 0.4.
+bool HalvesLuma(int codedWidth, int codedHeight, int pixelFormat, int chromaLocation, const PictureSize& shown);
+
 // "w=…:h=…:filter=…:matrixin=…:rangein=…" for "zscale", with the size from FitPicture and the
 // stream's colour matrix and range (AVColorSpace, AVColorRange; unknown ones as libswscale
 // takes them: BT.601, limited).
@@ -59,6 +73,14 @@ QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int co
 // of AV_PIX_FMT_RGB32 (b, g, r, 255 in memory): what libswscale's gbrp → rgb32 gives, byte for
 // byte, about ten times faster (16 pixels per step with SSE2).
 void PackRgb32Row(const uint8_t* g, const uint8_t* b, const uint8_t* r, uint8_t* out, int width);
+
+// One row of a halved luma plane: out[x] is the rounded mean of the 2 × 2 block at column 2x of
+// the two source rows (outWidth pixels; the rows hold 2 × outWidth).
+void HalveLumaRow(const uint8_t* row0, const uint8_t* row1, uint8_t* out, int outWidth);
+// One chroma row of a 4:2:0 picture with left-sited chroma, resampled at the centres of the
+// halved luma columns (a quarter of the way to the next sample): out[x] = (3 in[x] + in[x + 1]
+// + 2) / 4, the last sample repeated past the end.
+void ShiftChromaRow(const uint8_t* in, uint8_t* out, int width);
 
 // Slice threads of the painter graph on a machine with the given cores: one core is left to the
 // decoding (which runs between the frames the graph scales), the interface and the display
@@ -110,6 +132,8 @@ public:
     AVRational timeBase() const { return timeBase_; }
     int pictureWidth() const { return codec_ ? codec_->width : 0; }
     int pictureHeight() const { return codec_ ? codec_->height : 0; }
+    // The graph was built for pictures with their luma halved (HalvesLuma).
+    bool halvesLuma() const { return halve_; }
 
 private:
     ff::Graph graph_;
@@ -126,9 +150,17 @@ private:
     PictureSize scaledSize_;  // the size "vscale" was built for
     ff::BufferPool rgbPool_;  // buffers of the rgb32 pictures packed from zimg's planar output
     int rgbPoolBytes_ = 0;
+    bool halve_ = false;      // the graph takes HalveLuma's pictures (HalvesLuma held when built)
+    int halveFormat_ = -1;    // the decoder's pixel format the graph was built for
+    ff::BufferPool halfPool_; // buffers of the halved pictures
+    int halfPoolBytes_ = 0;
 
     // The graph's planar picture packed into an rgb32 frame of rgbPool_ (null when out of memory).
     ff::Frame PackRgb32(const AVFrame* planar);
+    // The decoder's 4:2:0 picture as 4:4:4 at half its size: luma averaged over 2 × 2 blocks,
+    // chroma kept at its full resolution and put on the halved luma's sites (null when out of
+    // memory). Planes 64-byte aligned, as zimg wants them (else it copies the picture again).
+    ff::Frame HalveLuma(const AVFrame* picture);
 
     // (Re)builds the filter graph for the surface size; the decoder must be open.
     ErrorTriple BuildGraph(int width, int height);

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
@@ -157,6 +160,34 @@ TEST(EngineFilterArgs, LoopFilterIsSkippedOnlyOnBPicturesShownAtHalfOrLess)
     for (const Case& c : cases)
         EXPECT_EQ(LoopFilterSkip(c.cw, c.ch, c.shown), c.skip)
             << c.cw << "x" << c.ch << " shown " << c.shown.width << "x" << c.shown.height;
+}
+
+TEST(EngineFilterArgs, LumaIsHalvedOnlyForLeftOrCentredChromaShownAtTwoFifthsOrLess)
+{
+    struct Case {
+        const char* name;
+        int cw, ch, format, location;
+        PictureSize shown;
+        bool halved;
+    };
+    const int yuv = AV_PIX_FMT_YUV420P, left = AVCHROMA_LOC_LEFT;
+    const Case cases[] = {
+        {"1080p at 546 x 308", 1920, 1080, yuv, left, {546, 308}, true},
+        {"exactly 0.4 each way", 1280, 720, yuv, left, {512, 288}, true},
+        {"a little over 0.4 one way", 1280, 720, yuv, left, {514, 288}, false},
+        {"half size", 1920, 1080, yuv, left, {960, 540}, false},
+        {"not scaled by the graph", 1920, 1080, yuv, left, {0, 0}, false},
+        {"full range 4:2:0", 1920, 1080, AV_PIX_FMT_YUVJ420P, left, {546, 308}, true},
+        {"4:2:2", 1920, 1080, AV_PIX_FMT_YUV422P, left, {546, 308}, false},
+        {"10-bit", 1920, 1080, AV_PIX_FMT_YUV420P10LE, left, {546, 308}, false},
+        {"odd width", 1921, 1080, yuv, left, {546, 306}, false},
+        {"odd height", 1920, 1081, yuv, left, {546, 306}, false},
+        {"unspecified chroma sites", 1920, 1080, yuv, AVCHROMA_LOC_UNSPECIFIED, {546, 308}, true},
+        {"centred chroma", 1920, 1080, yuv, AVCHROMA_LOC_CENTER, {546, 308}, true},
+        {"top-left chroma", 1920, 1080, yuv, AVCHROMA_LOC_TOPLEFT, {546, 308}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HalvesLuma(c.cw, c.ch, c.format, c.location, c.shown), c.halved) << c.name;
 }
 
 TEST(EngineFrameDropping, KeepsAndDropsBySpeedAndLateness)
@@ -327,6 +358,125 @@ TEST(EngineVideoPipeline, PackedRowsMatchLibswscaleAtEveryWidth)
         sws_freeContext(sws);
         EXPECT_EQ(ours, theirs);
     }
+}
+
+TEST(EngineVideoPipeline, HalvedAndShiftedRowsMatchTheirDefinitionAtEveryWidth)
+{
+    // Widths around the 16-pixel steps; pseudo-random values, so that a neighbour taken from the
+    // wrong column or a wrong rounding shows.
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    for (const int width : {1, 2, 15, 16, 17, 31, 32, 33, 480}) {
+        SCOPED_TRACE(width);
+        const size_t n = size_t(width);
+        std::vector<uint8_t> row0(2 * n), row1(2 * n), chroma(n);
+        for (size_t x = 0; x < 2 * n; ++x) {
+            row0[x] = next();
+            row1[x] = next();
+        }
+        for (size_t x = 0; x < n; ++x)
+            chroma[x] = next();
+        std::vector<uint8_t> half(n), shifted(n);
+        HalveLumaRow(row0.data(), row1.data(), half.data(), width);
+        ShiftChromaRow(chroma.data(), shifted.data(), width);
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(x), j = size_t(2 * x);
+            EXPECT_EQ(half[i], (row0[j] + row0[j + 1] + row1[j] + row1[j + 1] + 2) / 4) << "luma " << x;
+            const int right = chroma[size_t(std::min(x + 1, width - 1))];
+            EXPECT_EQ(shifted[i], (3 * chroma[i] + right + 2) / 4) << "chroma " << x;
+        }
+    }
+}
+
+// The painter graph's rgb32 picture of frame made by zimg from the whole frame (the direct way).
+ff::Frame DirectScale(const AVFrame* frame, const PictureSize& size)
+{
+    ff::Graph graph(avfilter_graph_alloc());
+    AVFilterContext* in = nullptr;
+    AVFilterContext* out = nullptr;
+    const QByteArray inArgs = VideoInArgs(frame->width, frame->height, frame->format, AVRational{1, 1},
+                                          AVRational{1, 1000000})
+                                  .toLatin1();
+    const QByteArray scale = ZScaleArgs(size, 1, frame->colorspace, frame->color_range).toLatin1();
+    AVFilterContext* zscale = nullptr;
+    AVFilterContext* format = nullptr;
+    if (avfilter_graph_create_filter(&in, avfilter_get_by_name("buffer"), "in", inArgs.constData(), nullptr,
+                                     graph.get()) < 0
+        || avfilter_graph_create_filter(&zscale, avfilter_get_by_name("zscale"), "z", scale.constData(), nullptr,
+                                        graph.get()) < 0
+        || avfilter_graph_create_filter(&format, avfilter_get_by_name("format"), "f", "pix_fmts=gbrp", nullptr,
+                                        graph.get()) < 0
+        || avfilter_graph_create_filter(&out, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                        graph.get()) < 0
+        || avfilter_link(in, 0, zscale, 0) < 0 || avfilter_link(zscale, 0, format, 0) < 0
+        || avfilter_link(format, 0, out, 0) < 0 || avfilter_graph_config(graph.get(), nullptr) < 0)
+        return {};
+    ff::Frame planar(av_frame_alloc());
+    if (av_buffersrc_add_frame_flags(in, const_cast<AVFrame*>(frame), AV_BUFFERSRC_FLAG_KEEP_REF) < 0
+        || av_buffersink_get_frame(out, planar.get()) < 0)
+        return {};
+    ff::Frame rgb(av_frame_alloc());
+    rgb->format = AV_PIX_FMT_RGB32;
+    rgb->width = planar->width;
+    rgb->height = planar->height;
+    if (av_frame_get_buffer(rgb.get(), 0) < 0)
+        return {};
+    for (int y = 0; y < rgb->height; ++y)
+        PackRgb32Row(planar->data[0] + y * planar->linesize[0], planar->data[1] + y * planar->linesize[1],
+                     planar->data[2] + y * planar->linesize[2], rgb->data[0] + y * rgb->linesize[0], rgb->width);
+    return rgb;
+}
+
+double Psnr(const AVFrame* a, const AVFrame* b)
+{
+    double sum = 0;
+    for (int y = 0; y < a->height; ++y)
+        for (int x = 0; x < a->width * 4; ++x) {
+            if (x % 4 == 3)
+                continue;
+            const double d = double(a->data[0][y * a->linesize[0] + x]) - double(b->data[0][y * b->linesize[0] + x]);
+            sum += d * d;
+        }
+    const double mse = sum / (double(a->width) * a->height * 3);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(EngineVideoPipeline, HalvedLumaShowsWhatTheDirectScaleShows)
+{
+    const QString path = EngineVideoLesson();
+    ASSERT_FALSE(path.isEmpty());
+    PackedLesson lesson(path);
+    ASSERT_TRUE(lesson.ok());
+
+    // 1280 × 720 shown at 480 × 270 (0.375): sharp-edged test pictures, the hardest case for a
+    // cheaper filter. About 41.5 dB here (the two are equally close to an exact scale, 35.7 and
+    // 35.9 dB); chroma left where it was decoded, half a source pixel off, gives 36.3.
+    VideoPipeline video;
+    ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), false, 480, 480, 1).isError());
+    EXPECT_TRUE(video.halvesLuma());
+    ff::Packet packet(av_packet_alloc());
+    ff::Frame frame(av_frame_alloc());
+    int compared = 0;
+    double worst = 99;
+    while (compared < 20 && lesson.reader().ReadPacket(packet.get()) == 0) {
+        if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get())) {
+            ff::Frame ours;
+            ASSERT_FALSE(video.Filter(frame.get(), &ours).isError());
+            ASSERT_TRUE(ours);
+            ASSERT_EQ(std::make_pair(ours->width, ours->height), std::make_pair(480, 270));
+            const ff::Frame direct = DirectScale(frame.get(), PictureSize{480, 270});
+            ASSERT_TRUE(direct);
+            worst = std::min(worst, Psnr(ours.get(), direct.get()));
+            ++compared;
+        }
+        av_packet_unref(packet.get());
+    }
+    EXPECT_EQ(compared, 20);
+    EXPECT_GT(worst, 39.0);
+    EXPECT_LT(worst, 99.0);  // not the direct scale itself
 }
 
 TEST(EngineVideoPipeline, PicturesHaveEvenSizesOnOddSurfaces)
