@@ -1,6 +1,8 @@
 // Playback engine cost: CPU seconds to turn 120 s of 720p30 H.264 + AAC into what the painter
 // surface and the audio device receive (container read, both decoders, the audio graph to s16
-// and the video graph to rgb32 at 1280 × 720), against the FFmpeg decode-only floor
+// and the video graph to rgb32 at 1280 × 720; the 720p and a 1080p lesson also into the
+// whole-player benchmark's small rectangle, each against ffmpeg's zimg chain for the same
+// pictures), against the FFmpeg decode-only floor
 // (`ffmpeg -threads 1 -i X -f null -`) on the same source. Both run unpaced: at 1× the real-time
 // pacing adds waiting, not work, so CPU per media second is what the two share.
 //
@@ -9,7 +11,7 @@
 // starts a null sink); without a sound device the item ends in an error and the bench says so.
 //
 //   build/bench/engine_playback_bench --benchmark_counters_tabular=true
-// The lesson is made once (about a minute) and cached in the build folder.
+// The lessons are made once (a few minutes) and cached in the build folder.
 #include "media/audio_pipeline.h"
 #include "media/container.h"
 #include "media/container_pack.h"
@@ -49,17 +51,20 @@ double CpuSeconds(int who)
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// 120 s of 1280 × 720 at 30 fps, veryfast x264 (typical lesson settings) with stereo AAC.
-QString Source()
+// 120 s of 1280 × 720 (or 1920 × 1080) at 30 fps, veryfast x264 (typical lesson settings) with
+// stereo AAC.
+QString Source(int height = 720)
 {
     QDir().mkpath(kDir);
-    const QString mp4 = kDir + QStringLiteral("/lesson720.mp4");
+    const QString mp4 = kDir + QStringLiteral("/lesson%1.mp4").arg(height);
+    const QString size = height == 1080 ? QStringLiteral("1920x1080") : QStringLiteral("1280x720");
     if (!QFileInfo::exists(mp4)) {
         QProcess p;
         p.start(QStringLiteral("ffmpeg"),
                 {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                 QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1280x720:rate=30:duration=120"),
-                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("testsrc2=size=%1:rate=30:duration=120").arg(size), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"),
                  QStringLiteral("sine=frequency=440:sample_rate=48000:duration=120"), QStringLiteral("-ac"),
                  QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
                  QStringLiteral("veryfast"), QStringLiteral("-g"), QStringLiteral("60"), QStringLiteral("-pix_fmt"),
@@ -71,17 +76,17 @@ QString Source()
     return mp4;
 }
 
-QString Packed()
+QString Packed(int height = 720)
 {
-    const QString vexa = kDir + QStringLiteral("/lesson720.vexa");
+    const QString vexa = kDir + QStringLiteral("/lesson%1.vexa").arg(height);
     if (!QFileInfo::exists(vexa))
-        PackMedia(Source(), vexa, PackOptions());
+        PackMedia(Source(height), vexa, PackOptions());
     return vexa;
 }
 
-void PainterPathAt(benchmark::State& state, int width, int height)
+void PainterPathAt(benchmark::State& state, int width, int height, int lesson = 720)
 {
-    const QString path = Packed();
+    const QString path = Packed(lesson);
     for (auto _ : state) {
         const double before = CpuSeconds(RUSAGE_SELF);
         FileByteStream stream(path);
@@ -133,6 +138,13 @@ void PainterPathSmall(benchmark::State& state)
     PainterPathAt(state, kSmallWidth, kSmallHeight);
 }
 BENCHMARK(PainterPathSmall)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// The 1080p lesson into the same rectangle: shown at 0.28 of its size, where the graph gets the
+// pictures with their luma halved.
+void PainterPathSmall1080(benchmark::State& state)
+{
+    PainterPathAt(state, kSmallWidth, kSmallHeight, 1080);
+}
+BENCHMARK(PainterPathSmall1080)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // CPU seconds of `ffmpeg -threads 1 ARGS -f null -`, one decoding thread.
 void FfmpegCpu(benchmark::State& state, const QStringList& args)
@@ -164,15 +176,25 @@ BENCHMARK(FfmpegDecodeFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kS
 // ffmpeg turning the same lesson into the same rgb32 pictures as PainterPathSmall through the
 // same zimg chain (the painter graph's own arguments), one thread for decoding and one for
 // filtering, every picture smoothed.
-void FfmpegSmallFloor(benchmark::State& state)
+void FfmpegSmallFloorAt(benchmark::State& state, int width, int height)
 {
-    const PictureSize size = FitPicture(1280, 720, kSmallWidth, kSmallHeight);
+    const PictureSize size = FitPicture(width, height, kSmallWidth, kSmallHeight);
     const QString chain = ZScaleArgs(size, 1, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED);
-    FfmpegCpu(state, {QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-i"), Source(),
+    FfmpegCpu(state, {QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-i"), Source(height),
                       QStringLiteral("-an"), QStringLiteral("-vf"),
                       QStringLiteral("zscale=%1,format=gbrp,format=rgb32").arg(chain)});
 }
+void FfmpegSmallFloor(benchmark::State& state)
+{
+    FfmpegSmallFloorAt(state, 1280, 720);
+}
 BENCHMARK(FfmpegSmallFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+// The direct zimg chain on the 1080p lesson (the whole luma plane resized).
+void FfmpegSmallFloor1080(benchmark::State& state)
+{
+    FfmpegSmallFloorAt(state, 1920, 1080);
+}
+BENCHMARK(FfmpegSmallFloor1080)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void FirstPaint(benchmark::State& state)
 {
