@@ -446,37 +446,54 @@ double Psnr(const AVFrame* a, const AVFrame* b)
 
 TEST(EngineVideoPipeline, HalvedLumaShowsWhatTheDirectScaleShows)
 {
-    const QString path = EngineVideoLesson();
-    ASSERT_FALSE(path.isEmpty());
-    PackedLesson lesson(path);
-    ASSERT_TRUE(lesson.ok());
-
     // 1280 × 720 shown at 480 × 270 (0.375): sharp-edged test pictures, the hardest case for a
     // cheaper filter. About 41.5 dB here (the two are equally close to an exact scale, 35.7 and
-    // 35.9 dB); chroma left where it was decoded, half a source pixel off, gives 36.3.
-    VideoPipeline video;
-    ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), false, 480, 480, 1).isError());
-    EXPECT_TRUE(video.halvesLuma());
-    ff::Packet packet(av_packet_alloc());
-    ff::Frame frame(av_frame_alloc());
-    int compared = 0;
-    double worst = 99;
-    while (compared < 20 && lesson.reader().ReadPacket(packet.get()) == 0) {
-        if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get())) {
-            ff::Frame ours;
-            ASSERT_FALSE(video.Filter(frame.get(), &ours).isError());
-            ASSERT_TRUE(ours);
-            ASSERT_EQ(std::make_pair(ours->width, ours->height), std::make_pair(480, 270));
-            const ff::Frame direct = DirectScale(frame.get(), PictureSize{480, 270});
-            ASSERT_TRUE(direct);
-            worst = std::min(worst, Psnr(ours.get(), direct.get()));
-            ++compared;
+    // 35.9 dB). Chroma on the wrong sites, half a source pixel off, gives about 36: left-sited
+    // chroma not resampled, or centred chroma resampled as if it were left-sited.
+    QStringList centred = EngineVideoInput(QStringLiteral("1280x720"), 30, 2);
+    centred << QStringLiteral("-x264-params") << QStringLiteral("chromaloc=1");
+    struct Case {
+        const char* name;
+        QString lesson;
+        int location;
+    };
+    const Case cases[] = {
+        {"left-sited chroma", EngineVideoLesson(), AVCHROMA_LOC_LEFT},
+        {"centred chroma",
+         EngineCachedLesson(QStringLiteral("video-centred.vexa"), QStringLiteral("video-centred.mp4"), centred,
+                            EnginePack),
+         AVCHROMA_LOC_CENTER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.lesson.isEmpty());
+        PackedLesson lesson(c.lesson);
+        ASSERT_TRUE(lesson.ok());
+        VideoPipeline video;
+        ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), false, 480, 480, 1).isError());
+        EXPECT_TRUE(video.halvesLuma());
+        ff::Packet packet(av_packet_alloc());
+        ff::Frame frame(av_frame_alloc());
+        int compared = 0;
+        double worst = 99;
+        while (compared < 20 && lesson.reader().ReadPacket(packet.get()) == 0) {
+            if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get())) {
+                ASSERT_EQ(frame->chroma_location, c.location);
+                ff::Frame ours;
+                ASSERT_FALSE(video.Filter(frame.get(), &ours).isError());
+                ASSERT_TRUE(ours);
+                ASSERT_EQ(std::make_pair(ours->width, ours->height), std::make_pair(480, 270));
+                const ff::Frame direct = DirectScale(frame.get(), PictureSize{480, 270});
+                ASSERT_TRUE(direct);
+                worst = std::min(worst, Psnr(ours.get(), direct.get()));
+                ++compared;
+            }
+            av_packet_unref(packet.get());
         }
-        av_packet_unref(packet.get());
+        EXPECT_EQ(compared, 20);
+        EXPECT_GT(worst, 39.0);
+        EXPECT_LT(worst, 99.0);  // not the direct scale itself
     }
-    EXPECT_EQ(compared, 20);
-    EXPECT_GT(worst, 39.0);
-    EXPECT_LT(worst, 99.0);  // not the direct scale itself
 }
 
 TEST(EngineVideoPipeline, PicturesHaveEvenSizesOnOddSurfaces)
