@@ -25,6 +25,7 @@ command -v curl > /dev/null || { echo "nginx_bench: curl is missing" >&2; exit 2
 WORK=$(mktemp -d /tmp/lumbo-nginx-bench.XXXXXX)
 SERVE_PID= NGINX_PID=
 cleanup() {
+  set +e  # every step runs, whatever the one before it returned
   [ -n "$SERVE_PID" ] && kill "$SERVE_PID" 2> /dev/null && wait "$SERVE_PID" 2> /dev/null
   [ -n "$NGINX_PID" ] && kill "$NGINX_PID" 2> /dev/null && wait "$NGINX_PID" 2> /dev/null
   rm -rf "$WORK"

@@ -12,6 +12,12 @@ export XDG_RUNTIME_DIR="$LUMBO_RUNTIME"
 
 lumbo_stop_services() {
   local pid
+  # An X server that is gone before its time makes later tests fail with "could not connect to
+  # display": say so, with what it logged.
+  if [ -n "${LUMBO_XVFB_PID:-}" ] && ! kill -0 "$LUMBO_XVFB_PID" 2>/dev/null; then
+    echo "=== Xvfb $DISPLAY had ended before the services were stopped; its log:" >&2
+    tail -n 30 "$LUMBO_RUNTIME/xvfb.log" >&2 2>/dev/null
+  fi
   if [ -f "$LUMBO_RUNTIME/pulse/pid" ]; then kill "$(cat "$LUMBO_RUNTIME/pulse/pid")" 2>/dev/null || true; fi
   for pid in "${LUMBO_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${LUMBO_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -24,6 +30,7 @@ lumbo_start_xvfb() {
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$LUMBO_RUNTIME/xvfb.log" 2>&1 &
+    LUMBO_XVFB_PID=$!
     LUMBO_PIDS+=($!)
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     if [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; return 0; fi

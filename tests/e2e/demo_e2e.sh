@@ -27,6 +27,9 @@ export XDG_DATA_HOME=$WORK/data
 DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
 SERVE_PID=""; PLAYER_PID=""
 cleanup() {
+  # Every step runs: under errexit a kill of a player that already died would end the trap
+  # here and leave the publisher holding its port for the next run.
+  set +e
   [ -n "$PLAYER_PID" ] && kill "$PLAYER_PID" 2>/dev/null
   [ -n "$SERVE_PID" ] && kill -TERM "$SERVE_PID" 2>/dev/null && wait "$SERVE_PID" 2>/dev/null
   rm -rf "$WORK"
@@ -57,16 +60,18 @@ window_of() {
   done
   return 1
 }
+player_gone() { ! kill -0 "$PLAYER_PID" 2>/dev/null; }
+window_or_gone() { player_gone || window_of "$1"; }
 start_player() {  # start_player MIN_WIDTH
   "$PLAYER" >"$WORK/player.log" 2>&1 &
   PLAYER_PID=$!
-  wait_for 90 window_of "${1:-800}" || fail "no window"
+  wait_for 90 window_or_gone "${1:-800}" || fail "no window"
+  player_gone && fail "the player ended before its window showed"
   WIN=$(window_of "${1:-800}")
   sleep 1
 }
 # Clicks at a point of the player's window (window coordinates).
 click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
-player_gone() { ! kill -0 "$PLAYER_PID" 2>/dev/null; }
 stop_player_by_close_button() {
   xdotool mousemove --window "$WIN" 300 300; sleep 0.2; xdotool mousemove --window "$WIN" 310 310; sleep 0.5
   click 520 31
