@@ -61,4 +61,28 @@ using BufferPool = std::unique_ptr<AVBufferPool, BufferPoolFree>;
 using Format = std::unique_ptr<AVFormatContext, FormatFree>;
 using Io = std::unique_ptr<AVIOContext, IoFree>;
 
+// Reusable buffers of one size: a request for another size starts a new pool (the old one goes
+// once its last buffer has come back).
+class SizedPool {
+public:
+    // A buffer of bytes bytes; null when out of memory.
+    AVBufferRef* Get(int bytes)
+    {
+        if (!pool_ || bytes_ != bytes) {
+            pool_.reset(av_buffer_pool_init(size_t(bytes), nullptr));
+            bytes_ = pool_ ? bytes : 0;
+        }
+        return pool_ ? av_buffer_pool_get(pool_.get()) : nullptr;
+    }
+    void reset()
+    {
+        pool_.reset();
+        bytes_ = 0;
+    }
+
+private:
+    BufferPool pool_;
+    int bytes_ = 0;
+};
+
 }  // namespace ff

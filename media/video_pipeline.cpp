@@ -211,10 +211,8 @@ void VideoPipeline::Reset()
     graph_.reset();
     codec_.reset();
     rgbPool_.reset();
-    rgbPoolBytes_ = 0;
     halve_ = false;
     halfPool_.reset();
-    halfPoolBytes_ = 0;
 }
 
 namespace {
@@ -228,6 +226,19 @@ int Init(AVFilterContext* filter, const QString& args)
 {
     const QByteArray a = args.toLatin1();
     return avfilter_init_str(filter, args.isEmpty() ? nullptr : a.constData());
+}
+
+// A frame holding one buffer of bytes from pool, with the properties (times, colours) of from;
+// null when out of memory.
+ff::Frame PooledFrame(ff::SizedPool& pool, int bytes, const AVFrame* from)
+{
+    ff::Frame f(av_frame_alloc());
+    if (!f)
+        return {};
+    f->buf[0] = pool.Get(bytes);
+    if (!f->buf[0] || av_frame_copy_props(f.get(), from) < 0)
+        return {};
+    return f;
 }
 
 }  // namespace
@@ -401,16 +412,8 @@ ff::Frame VideoPipeline::PackRgb32(const AVFrame* planar)
     const int w = planar->width, h = planar->height;
     // Rows of exactly the picture's width, so that a surface copies a picture in one piece.
     const int line = w * 4;
-    const int bytes = line * h;
-    if (!rgbPool_ || rgbPoolBytes_ != bytes) {
-        rgbPool_.reset(av_buffer_pool_init(size_t(bytes), nullptr));
-        rgbPoolBytes_ = rgbPool_ ? bytes : 0;
-    }
-    ff::Frame rgb(av_frame_alloc());
-    if (!rgb || !rgbPool_)
-        return {};
-    rgb->buf[0] = av_buffer_pool_get(rgbPool_.get());
-    if (!rgb->buf[0] || av_frame_copy_props(rgb.get(), planar) < 0)
+    ff::Frame rgb = PooledFrame(rgbPool_, line * h, planar);
+    if (!rgb)
         return {};
     rgb->format = AV_PIX_FMT_RGB32;
     rgb->width = w;
@@ -431,16 +434,8 @@ ff::Frame VideoPipeline::HalveLuma(const AVFrame* picture)
     const int plane = line * h;
     // 64 bytes more than the three planes, so that the first can start on a 64-byte boundary
     // whatever alignment the allocator gives.
-    const int bytes = 3 * plane + 64;
-    if (!halfPool_ || halfPoolBytes_ != bytes) {
-        halfPool_.reset(av_buffer_pool_init(size_t(bytes), nullptr));
-        halfPoolBytes_ = halfPool_ ? bytes : 0;
-    }
-    ff::Frame half(av_frame_alloc());
-    if (!half || !halfPool_)
-        return {};
-    half->buf[0] = av_buffer_pool_get(halfPool_.get());
-    if (!half->buf[0] || av_frame_copy_props(half.get(), picture) < 0)
+    ff::Frame half = PooledFrame(halfPool_, 3 * plane + 64, picture);
+    if (!half)
         return {};
     half->format = picture->format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
     half->width = w;

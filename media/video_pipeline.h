@@ -148,12 +148,10 @@ private:
     bool zimg_ = false;  // "vscale" is "zscale"
     int vquality_ = 1;
     PictureSize scaledSize_;  // the size "vscale" was built for
-    ff::BufferPool rgbPool_;  // buffers of the rgb32 pictures packed from zimg's planar output
-    int rgbPoolBytes_ = 0;
+    ff::SizedPool rgbPool_;   // buffers of the rgb32 pictures packed from zimg's planar output
     bool halve_ = false;      // the graph takes HalveLuma's pictures (HalvesLuma held when built)
     int halveFormat_ = -1;    // the decoder's pixel format the graph was built for
-    ff::BufferPool halfPool_; // buffers of the halved pictures
-    int halfPoolBytes_ = 0;
+    ff::SizedPool halfPool_;  // buffers of the halved pictures
 
     // The graph's planar picture packed into an rgb32 frame of rgbPool_ (null when out of memory).
     ff::Frame PackRgb32(const AVFrame* planar);

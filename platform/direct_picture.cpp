@@ -191,23 +191,20 @@ struct DirectPicture::Impl {
         im.image = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &im.shm, unsigned(w), unsigned(h));
         if (!im.image)
             return false;
-        if (im.image->bits_per_pixel != 32 || im.image->byte_order != LSBFirst) {
+        const auto giveUp = [&im] {
             XDestroyImage(im.image);
             im = Image();
             return false;
-        }
+        };
+        if (im.image->bits_per_pixel != 32 || im.image->byte_order != LSBFirst)
+            return giveUp();
         im.shm.shmid = shmget(IPC_PRIVATE, size_t(im.image->bytes_per_line) * size_t(h), IPC_CREAT | 0600);
-        if (im.shm.shmid < 0) {
-            XDestroyImage(im.image);
-            im = Image();
-            return false;
-        }
+        if (im.shm.shmid < 0)
+            return giveUp();
         im.shm.shmaddr = static_cast<char*>(shmat(im.shm.shmid, nullptr, 0));
         if (im.shm.shmaddr == reinterpret_cast<char*>(-1)) {
             shmctl(im.shm.shmid, IPC_RMID, nullptr);
-            XDestroyImage(im.image);
-            im = Image();
-            return false;
+            return giveUp();
         }
         im.image->data = im.shm.shmaddr;
         im.shm.readOnly = True;
@@ -238,6 +235,7 @@ struct DirectPicture::Impl {
         return &image;
     }
 };
+
 DirectPicture::DirectPicture() : d_(std::make_unique<Impl>()) {}
 
 DirectPicture::~DirectPicture() = default;
