@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "build_config.h"
+#include "media/downloader.h"
 #include "media/post_call.h"
 #include "platform/desktop.h"
 
@@ -87,6 +88,7 @@ void SDownloader::Job(int row, const QString& urlTemplate, const QString& filePa
     total_ = size;
     result_ = -1;
     restarts_ = 0;
+    refetched_ = false;
     file_.setFileName(filePath);
     // A queued file may belong to a course whose folder is not there yet (or was emptied and
     // removed by Delete Files); the job makes it, as playback would.
@@ -96,11 +98,17 @@ void SDownloader::Job(int row, const QString& urlTemplate, const QString& filePa
         End(0, 2, int(file_.error()));
         return;
     }
-    const qint64 length = file_.size();
-    if (length >= total_) {
-        End(1, 0, 0);
-        return;
+    if (file_.size() >= total_) {
+        if (ContainerIndexReads(filePath)) {
+            End(1, 0, 0);
+            return;
+        }
+        // Full length, but not the file (a page or another file's bytes got into it): it is
+        // fetched again rather than counted as complete.
+        if (!StartOver())
+            return;
     }
+    const qint64 length = file_.size();
     const double fraction = double(length) / double(total_);
     if (!file_.seek(length)) {
         End(fraction, 2, int(file_.error()));
@@ -115,6 +123,14 @@ void SDownloader::Job(int row, const QString& urlTemplate, const QString& filePa
     Request(3, 0, 0);
 }
 
+bool SDownloader::StartOver()
+{
+    if (file_.resize(0) && file_.seek(0))
+        return true;
+    End(0, 2, int(file_.error()));
+    return false;
+}
+
 void SDownloader::Request(int format, int host, int retry)
 {
     const QString url = template_.arg(retry % 2 ? QStringLiteral("s") : QString(), QString::number(host))
@@ -127,6 +143,8 @@ void SDownloader::Request(int format, int host, int retry)
     QNetworkReply* reply = http_->get(request);
     reply_ = reply;
     received_ = 0;
+    offset_ = file_.pos();
+    checked_ = false;
     connect(reply, &QNetworkReply::readyRead, worker_.context(), [this] { OnData(); });
     connect(reply, &QNetworkReply::finished, worker_.context(),
             [this, reply, format, host, retry] { OnFinished(reply, format, host, retry); });
@@ -139,6 +157,15 @@ void SDownloader::OnData()
         return;
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
         return;
+    if (!checked_) {
+        checked_ = true;
+        // A page or another part of the file must not land in it: refused before a byte of it
+        // is stored, the reply ends as a broken transfer.
+        if (!ReplyCanBeTheFile(ReplyHead::Of(*reply), offset_, total_)) {
+            reply->abort();
+            return;
+        }
+    }
     QByteArray data = reply->readAll();
     if (data.isEmpty())
         return;
@@ -177,7 +204,20 @@ void SDownloader::OnFinished(QNetworkReply* reply, int format, int host, int ret
         reply_.clear();
     // A complete file ends the job whatever the reply's ending (a cut-off surplus included).
     if (running_ && result_ == -1 && total_ > 0 && file_.pos() >= total_) {
-        End(Fraction(), result_, 0);
+        if (ContainerIndexReads(file_.fileName())) {
+            End(Fraction(), result_, 0);
+            return;
+        }
+        // Whole length but not the file: fetched once more from zero; arriving damaged again
+        // (the server's copy itself) fails the row with an empty file.
+        if (!StartOver())
+            return;
+        if (refetched_) {
+            End(Fraction(), kDamaged, 0);
+            return;
+        }
+        refetched_ = true;
+        Retry(format, host, retry + 1);
         return;
     }
     if (!running_) {

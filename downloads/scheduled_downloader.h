@@ -59,6 +59,9 @@ public:
     // byte stored between them, that fail the row with the last such status. Each of them
     // waits the retry delay first, like a broken transfer.
     static constexpr int kRestartLimit = 5;
+    // Result of a job whose file reached its size twice without its container index reading
+    // (the first time it is fetched again from zero). The file is left empty.
+    static constexpr int kDamaged = 4;
 
 Q_SIGNALS:
     // Emitted on the worker thread; connect queued. fraction = local length / size (1 or more
@@ -66,7 +69,8 @@ Q_SIGNALS:
     // error (complete, stopped, or a reply that ended cleanly before the file was complete:
     // the server decides how much one reply carries, and the row is started again at once),
     // 1 not enough disk space, 2 opening or positioning the file failed, 3 a write
-    // failed, 400 and above the HTTP status that failed the row. detail: the file's error code
+    // failed, 4 the fetched file was damaged twice (kDamaged), 400 and above the HTTP status
+    // that failed the row. detail: the file's error code
     // (QFileDevice::FileError) when the job ends, else 0.
     void Progress(int row, double fraction, int result, int detail);
 
@@ -81,6 +85,8 @@ private:
     // Waits the retry delay, then sends that request; ends the job when stopped meanwhile.
     void Retry(int format, int host, int retry);
     void End(double fraction, int result, int detail);
+    // Empties the file to fetch it again from zero; false (result 2) when that fails.
+    bool StartOver();
     double Fraction() const;
     // Waits up to the retry delay; returns early (false) once the job stops running.
     bool WaitBeforeRetry();
@@ -94,6 +100,9 @@ private:
     int result_ = -1;
     qint64 received_ = 0;   // body bytes read from the reply in flight
     int restarts_ = 0;      // restart answers since the job started or last stored a byte
+    bool refetched_ = false;  // the job started the file over because it arrived damaged
+    bool checked_ = false;  // the reply in flight's headers were checked (ReplyCanBeTheFile)
+    qint64 offset_ = 0;     // the offset the reply in flight was asked for
 
     // --- shared ---
     std::atomic<bool> busy_{false};     // set by Post, cleared by the worker before its end report

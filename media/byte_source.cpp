@@ -25,7 +25,9 @@ bool ByteSource::Stopping() const
 
 ReadResult ByteSource::Fail(int code)
 {
-    const int fileError = int(file_.error());
+    // A failure of the download carries the file's error code of its own moment: by now the
+    // file's error state may have been cleared (the downloader drops a partly written chunk).
+    const int fileError = code == errors::kFileRead ? int(file_.error()) : downloader_.fileError();
     failure_ = ErrorTriple{code, fileError, QString()};
     return {ReadStatus::Error, 0, fileError};
 }

@@ -310,7 +310,7 @@ ErrorTriple DecoderItemRun::Open(const MediaItem& item, int startSecond, const Q
             if (d.stop_.IsRaised())
                 return {};
             if (d.downloader_->error() != 0)
-                return {d.downloader_->error(), int(d.file_.error()), {}};
+                return {d.downloader_->error(), d.downloader_->fileError(), {}};
             const QString now = d.downloader_->errorText();
             if (!reported || now != text) {
                 Q_EMIT d.Loading(generation, 0.0, now);

@@ -2,6 +2,8 @@
 #include "media/downloader.h"
 
 #include "build_config.h"
+#include "media/byte_stream.h"
+#include "media/container.h"
 #include "media/post_call.h"
 
 #include <QCoreApplication>
@@ -38,7 +40,80 @@ FreeSpace VolumeFreeSpace(const QString& path)
     return space;
 }
 
+// "bytes FIRST-LAST/TOTAL" (TOTAL may be "*": -1); false when it is not of that form.
+bool ParseContentRange(const QByteArray& value, qint64* first, qint64* last, qint64* total)
+{
+    const QByteArray v = value.trimmed();
+    if (!v.toLower().startsWith("bytes "))
+        return false;
+    const QByteArray spec = v.mid(6).trimmed();
+    const int dash = spec.indexOf('-'), slash = spec.indexOf('/');
+    if (dash <= 0 || slash <= dash + 1)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = true;
+    *first = spec.left(dash).trimmed().toLongLong(&ok1);
+    *last = spec.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
+    const QByteArray t = spec.mid(slash + 1).trimmed();
+    *total = t == "*" ? -1 : t.toLongLong(&ok3);
+    return ok1 && ok2 && ok3 && *first >= 0 && *last >= *first;
+}
+
+// Writes the whole chunk. A write that stored only part of it (the disk filled up) is followed
+// by one for the rest, which then fails with the file's error code for the cause.
+bool WriteAll(QFile* file, const QByteArray& chunk)
+{
+    qint64 done = 0;
+    while (done < chunk.size()) {
+        const qint64 n = file->write(chunk.constData() + done, chunk.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 }  // namespace
+
+ReplyHead ReplyHead::Of(const QNetworkReply& reply)
+{
+    ReplyHead head;
+    head.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    head.contentType = reply.rawHeader("Content-Type");
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        head.contentLength = length.toLongLong();
+    head.contentRange = reply.rawHeader("Content-Range");
+    return head;
+}
+
+bool ReplyCanBeTheFile(const ReplyHead& head, qint64 offset, qint64 size)
+{
+    const QByteArray type = head.contentType.split(';').first().trimmed().toLower();
+    if (type.startsWith("text/") || type.startsWith("multipart/"))
+        return false;
+    const qint64 rest = size - offset;
+    if (!head.contentRange.isEmpty()) {
+        qint64 first = 0, last = 0, total = 0;
+        if (!ParseContentRange(head.contentRange, &first, &last, &total))
+            return false;
+        if (first != offset || last >= size || (total >= 0 && total != size))
+            return false;
+        if (head.contentLength >= 0 && head.contentLength != last - first + 1)
+            return false;
+    } else if (head.status == 206) {
+        return false;
+    }
+    return head.contentLength <= rest;
+}
+
+bool ContainerIndexReads(const QString& path)
+{
+    FileByteStream stream(path);
+    if (!stream.Open())
+        return false;
+    ContainerReader reader(&stream);
+    return reader.Open() == 0 && reader.DataEnd() <= uint64_t(stream.Size());
+}
 
 Downloader::Downloader(StopSignal* wake) : wake_(wake ? wake : &ownWake_)
 {
@@ -111,6 +186,7 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
                          ErrorTriple* failure)
 {
     error_ = 0;
+    fileError_ = 0;
     requests_ = 0;
     tries_ = 0;
     restarts_ = 0;
@@ -130,7 +206,7 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
     const qint64 missing = size - stored_;
     const FreeSpace space = VolumeFreeSpace(file->fileName());
     if (space.known && space.available < missing) {
-        error_ = errors::kDiskSpace;
+        Fail(errors::kDiskSpace);
         if (failure)
             *failure = ErrorTriple{errors::kDiskSpace, int((missing - space.available) / 1048576),
                                    QDir::toNativeSeparators(space.root) + QChar(0x200E)};
@@ -176,6 +252,12 @@ void Downloader::AbortReply()
         reply_->abort();
 }
 
+void Downloader::Fail(int code)
+{
+    fileError_ = file_ ? int(file_->error()) : 0;
+    error_ = code;
+}
+
 void Downloader::Finish()
 {
     busy_ = false;
@@ -190,7 +272,7 @@ void Downloader::Request()
     }
     const int n = servers_.size();
     if (n == 0) {
-        error_ = errors::kNoServer;  // Finish notifies
+        Fail(errors::kNoServer);  // Finish notifies
         Finish();
         return;
     }
@@ -214,6 +296,9 @@ void Downloader::Request()
                             .arg(BuildConfig::versionNumber);
     requests_ = requests + 1;
     received_ = 0;
+    offset_ = stored_.load();
+    checked_ = false;
+    refused_ = false;
 
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -236,6 +321,16 @@ void Downloader::OnData(QNetworkReply* reply)
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return;
 
+    if (!checked_) {
+        checked_ = true;
+        // A page or another part of the file must not land in it: refuse the reply before a
+        // byte of it is stored (its end counts as a broken transfer).
+        if (!ReplyCanBeTheFile(ReplyHead::Of(*reply), offset_, size_)) {
+            refused_ = true;
+            reply->abort();
+            return;
+        }
+    }
     SetErrorText(QString());
     QByteArray chunk = reply->readAll();
     if (chunk.isEmpty())
@@ -252,12 +347,13 @@ void Downloader::OnData(QNetworkReply* reply)
     if (!chunk.isEmpty()) {
         std::unique_lock<std::mutex> guard(lock_);
         const qint64 at = stored_.load();
-        if (!file_->seek(at) || file_->write(chunk) != chunk.size()) {
+        if (!file_->seek(at) || !WriteAll(file_, chunk)) {
             // Drop whatever part of the chunk reached the disk, so the file length stays the
-            // stored count that the next request resumes from.
+            // stored count that the next request resumes from (after keeping the error code,
+            // which the resize clears).
+            Fail(errors::kFileWrite);
             file_->resize(at);
             abort_ = true;
-            error_ = errors::kFileWrite;
             guard.unlock();
             wake_->Notify();
             reply->abort();
@@ -286,6 +382,8 @@ void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& h
     if (e == 0 && s >= 200 && s < 300 &&
         (received_ == 0 || (announced.isValid() && received_ < announced.toLongLong())))
         e = int(QNetworkReply::RemoteHostClosedError);
+    if (refused_)
+        e = int(QNetworkReply::UnknownContentError);
     reply->deleteLater();
     if (reply_ == reply)
         reply_ = nullptr;
@@ -312,11 +410,15 @@ void Downloader::OnFinished(QNetworkReply* reply, int x, int n, const QString& h
         std::unique_lock<std::mutex> guard(lock_);
         stored_ = 0;
         if (!file_->resize(0))
-            error_ = errors::kFileWrite;
+            Fail(errors::kFileWrite);
         else if (++restarts_ >= kRestartLimit)
-            error_ = errors::kServerRestarts;  // the server keeps asking to start over: it cannot serve the file
+            Fail(errors::kServerRestarts);  // the server keeps asking to start over: it cannot serve the file
+    } else if (s == errors::kStoredPastEnd) {
+        // The stored part is longer than the server's file (another version of it): every
+        // request would get the same answer.
+        Fail(errors::kStoredPastEnd);
     } else if (s > 500) {
-        error_ = s;
+        Fail(s);
     } else {
         const int w = std::min(k, 9) * 2 + 2;
         if (w > 10)

@@ -17,7 +17,9 @@
 // Failure: error() holds the code that ended the download (0: none): 13 a write, positioning or
 // truncation failed; 14 not enough disk space (from Prepare); 580 no server left (every one
 // answered 3xx); 500 after kRestartLimit answers 500 in a row with no byte stored between them
-// (each truncates the file and starts over); a status above 500 that a server answered.
+// (each truncates the file and starts over); 416 the stored part is longer than the server's
+// file; a status above 500 that a server answered. fileError() holds the file's error code of
+// that moment.
 // Network errors and 4xx answers never end a download: they rotate servers and back off, and
 // from the fifth round on errorText() carries the translated retry message. Every failed reply
 // (3xx and 500 included) moves the host rotation on and waits 0.2 s to 2 s before the next
@@ -28,9 +30,12 @@
 // length, to the same host. Only a reply that delivered nothing, or less than its
 // Content-Length (Qt may report such a cut as a clean end), counts as a failure.
 //
-// Hostile answers: bytes a server sends past the file's size are never written (the reply is
-// cut off once the file is complete); a failed write leaves the file at the stored length, so it
-// always holds a valid prefix.
+// Hostile answers: a 2xx reply that cannot be the file from the stored length (ReplyCanBeTheFile:
+// a page, a range or length that contradicts the request) is refused before a byte of it is
+// stored and counts as a broken transfer; bytes past the file's size are never written (a reply
+// without a length is cut off once the file is complete); a failed write leaves the file at the
+// stored length, so it always holds a valid prefix. A 416 means the stored part is longer than
+// the server's file: no retry can help, so it ends the download with error 416.
 #pragma once
 
 #include "store/error.h"
@@ -50,6 +55,31 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+
+// What a download server's reply says about its body, taken from its status and headers.
+struct ReplyHead {
+    int status = 0;
+    QByteArray contentType;     // as sent; empty when absent
+    qint64 contentLength = -1;  // -1 when absent
+    QByteArray contentRange;    // as sent; empty when absent
+
+    static ReplyHead Of(const QNetworkReply& reply);
+};
+
+// Whether a 2xx reply to a request for the bytes of a `size`-byte file from `offset` on can carry
+// them. Servers answer 200 with the rest of the file, or 206 with "Content-Range: bytes
+// offset-last/size"; either may send less than the rest (the next request goes on from there).
+// Refused: a text or multipart type (an error or login page, a captive portal), a 206 without a
+// Content-Range, a range that starts elsewhere, reaches past the file or names another total,
+// a Content-Length that disagrees with the range or exceeds the rest of the file (a server that
+// ignored the offset and sends the file from its start, or another version of it).
+bool ReplyCanBeTheFile(const ReplyHead& head, qint64 offset, qint64 size);
+
+// Whether the complete file at `path` reads as a course container: its header and packet index
+// parse and its packets end within the file (what `lumbo-course info` checks). A file that does
+// not was filled with something else and must not count as complete. Reads the whole index;
+// any thread.
+bool ContainerIndexReads(const QString& path);
 
 class Downloader : public QObject {
     Q_OBJECT
@@ -99,6 +129,10 @@ public:
     bool busy() const { return busy_.load(); }
     bool ready() const { return ready_.load(); }
     int error() const { return error_.load(); }
+    // The file's error code (QFileDevice::FileError) when error() was set: what the Decoder
+    // reports as the failure's detail. Kept here because the file's own error state is cleared
+    // by the next operation on it (dropping a partly written chunk, or a read).
+    int fileError() const { return fileError_.load(); }
     // Bytes of the file on disk = offset of the next byte to fetch. Only grows while a download
     // runs, except that a status 500 restarts it at 0. Read without the lock.
     qint64 stored() const { return stored_.load(); }
@@ -118,6 +152,8 @@ private:
     void OnData(QNetworkReply* reply);
     void OnFinished(QNetworkReply* reply, int x, int n, const QString& host);
     void SetErrorText(const QString& text);
+    // Ends the download with `code`, recording the file's error code of this moment.
+    void Fail(int code);
     void Finish();
 
     StopSignal ownWake_;
@@ -130,6 +166,7 @@ private:
     std::atomic<bool> abort_{false};
     std::atomic<bool> ready_{false};
     std::atomic<int> error_{0};
+    std::atomic<int> fileError_{0};
     std::atomic<qint64> stored_{0};
     std::atomic<int> requests_{0};
 
@@ -138,6 +175,9 @@ private:
     qint64 size_ = 0;
     int format_ = 3;
     qint64 received_ = 0;  // body bytes of the reply in flight
+    qint64 offset_ = 0;    // the offset the reply in flight was asked for
+    bool checked_ = false; // the reply in flight's headers were checked (ReplyCanBeTheFile)
+    bool refused_ = false; // ... and it cannot be the file: aborted, a broken transfer
     int tries_ = 0;        // failed replies so far: the position in the host rotation
     int restarts_ = 0;     // status 500 answers since the last stored byte
     QVector<int> servers_;

@@ -44,7 +44,8 @@ HOSTNAME_BASE=fault.localhost
 SIZE=1500000
 mkdir -p "$WORK/media/$LID/$CID" "$WORK/out"
 SOURCE=$WORK/media/$LID/$CID/$MID.vexa
-head -c "$SIZE" /dev/urandom > "$SOURCE"
+# A container (random packets): the scheduled downloader takes only a file whose index reads.
+"$DRIVER" container "$SIZE" "$SOURCE" || { echo "cannot make the served file" >&2; exit 2; }
 
 # One self-signed certificate for every host the drivers contact (trusted by the drivers only).
 sans=DNS:app.$HOSTNAME_BASE
@@ -99,7 +100,8 @@ FAULTS=(
   '4xx burst (404 x4 / 400 x1)|[{"kind":"download","times":4,"status":404}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":1,"status":400}]'
   'stall 3 s then reset|[{"kind":"download","times":1,"stall_ms":3000,"drop_after":@R1@}]|[{"kind":"download","times":1,"stall_ms":3000,"drop_after":@R1@}]'
   'throttle 1 MB/s|[{"kind":"download","rate":1000000}]|[{"kind":"download","rate":1000000}]'
-  'bytes past the end|[{"kind":"download","extra_bytes":4096}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","extra_bytes":4096}]'
+  'bytes past the end, no length|[{"kind":"download","extra_bytes":4096,"chunked":true}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","extra_bytes":4096,"chunked":true}]'
+  'length past the rest (x1)|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":1,"extra_bytes":4096}]|[{"kind":"download","times":1,"drop_after":@R1@},{"kind":"download","times":1,"extra_bytes":4096}]'
   'chunked, no length|[{"kind":"download","chunked":true}]|[{"kind":"download","chunked":true}]'
   'capped at 200 kB, with length|[{"kind":"download","cap":200000}]|[{"kind":"download","cap":200000}]'
   'capped at 200 kB, chunked|[{"kind":"download","cap":200000,"chunked":true}]|[{"kind":"download","cap":200000,"chunked":true}]'

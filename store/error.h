@@ -29,6 +29,8 @@ constexpr int kFileOpen = 11;           // value (11-13): the file's error code
 constexpr int kFileRead = 12;
 constexpr int kFileWrite = 13;
 constexpr int kDiskSpace = 14;          // value: MiB missing; text: the storage root
+constexpr int kStoredPastEnd = 416;     // the server's file ends before the stored length:
+                                        // only a new download of the whole file helps
 constexpr int kServerRestarts = 500;    // the server kept asking to start the file over
 constexpr int kUpdateRequired = 550;    // this version is no longer served
 constexpr int kNoServer = 580;          // no download server is left

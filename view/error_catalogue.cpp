@@ -65,6 +65,15 @@ ErrorEntry LookupError(int code, int value, const QString& text)
         e.message = T("File Space %1 < %2.").arg(text, QString::number(value));
         e.retry = true;
         return WithHelp(e, "Err Help", QStringLiteral("errors#fspace"));
+    case errors::kStoredPastEnd:
+        // The part on disk is longer than the server's file: only a fresh copy helps.
+        e.message = T("DL Mismatch.");
+        e.redownload = true;
+        return e;
+    case errors::kServerRestarts:
+        e.message = T("DL Server.");
+        e.retry = true;
+        return e;
     case errors::kUpdateRequired:
         e.message = T("App UpReq.");
         return WithHelp(e, "App DL", NewVersionAnchor());

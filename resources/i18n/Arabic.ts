@@ -137,6 +137,14 @@
         <translation>لم يكتمل رفع هذا الملف بعد.</translation>
     </message>
     <message>
+        <source>DL Mismatch.</source>
+        <translation>الجزء المحفوظ من هذا الملف على القرص لا يطابق الملف الموجود على الخادم. نزّله من جديد.</translation>
+    </message>
+    <message>
+        <source>DL Server.</source>
+        <translation>تعذّر على خادم التنزيل إرسال هذا الملف. يرجى المحاولة مرة أخرى لاحقًا.</translation>
+    </message>
+    <message>
         <source>DL Expired.</source>
         <translation>التنزيلات محدودة لهذا الحساب. تواصل مع الدعم لمزيد من المعلومات.</translation>
     </message>

@@ -137,6 +137,14 @@
         <translation>This file is not completely uploaded yet.</translation>
     </message>
     <message>
+        <source>DL Mismatch.</source>
+        <translation>The part of this file on your disk does not match the file on the server. Download it again.</translation>
+    </message>
+    <message>
+        <source>DL Server.</source>
+        <translation>The download server could not send this file. Please try again later.</translation>
+    </message>
+    <message>
         <source>DL Expired.</source>
         <translation>Downloads are limited for this account. Contact support for more information.</translation>
     </message>

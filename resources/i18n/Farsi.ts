@@ -137,6 +137,14 @@
         <translation>بارگذاری این فایل هنوز کامل نشده است.</translation>
     </message>
     <message>
+        <source>DL Mismatch.</source>
+        <translation>بخشی از این فایل که روی دیسک شماست با فایل روی سرور یکی نیست. آن را دوباره دانلود کنید.</translation>
+    </message>
+    <message>
+        <source>DL Server.</source>
+        <translation>سرور دانلود نتوانست این فایل را بفرستد. لطفاً بعداً دوباره تلاش کنید.</translation>
+    </message>
+    <message>
         <source>DL Expired.</source>
         <translation>دانلود برای این حساب کاربری محدود شده است. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
     </message>

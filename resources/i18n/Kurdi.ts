@@ -137,6 +137,14 @@
         <translation>بارکردنی ئەم فایلە هێشتا تەواو نەبووە.</translation>
     </message>
     <message>
+        <source>DL Mismatch.</source>
+        <translation>ئەو بەشەی ئەم فایلە کە لەسەر دیسکەکەتە لەگەڵ فایلەکەی سەر ڕاژەکار یەک ناگرێتەوە. دووبارە دایبگرەوە.</translation>
+    </message>
+    <message>
+        <source>DL Server.</source>
+        <translation>ڕاژەکاری داگرتن نەیتوانی ئەم فایلە بنێرێت. تکایە دواتر هەوڵ بدەرەوە.</translation>
+    </message>
+    <message>
         <source>DL Expired.</source>
         <translation>داگرتن بۆ ئەم هەژمارە سنووردار کراوە. بۆ زانیاریی زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
     </message>

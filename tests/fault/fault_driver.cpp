@@ -7,6 +7,10 @@
 //       download list does, while they end without error before the file is complete). Exit 0
 //       when the downloader says the file is complete, 1 when it gave up (the code is printed),
 //       3 after 120 s.
+//   fault_driver container SIZE OUT
+//       Writes a course container of SIZE bytes (audio only, random packets) to OUT: the file
+//       the publisher serves (the scheduled downloader takes only a file whose container index
+//       reads as complete).
 //   fault_driver upload URL CA_PEM FIRST COUNT
 //       Opens the database under XDG_DATA_HOME, sends every stored report, then stores and sends
 //       COUNT reports numbered FIRST.. (one "stored N" line each, once the row is written) and
@@ -19,8 +23,10 @@
 #include "media/downloader.h"
 #include "server/upload.h"
 #include "store/database.h"
+#include "support/test_container.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -155,6 +161,13 @@ int main(int argc, char** argv)
         if (!TrustCa(a[7]))
             return 2;
         return mode == QLatin1String("stream") ? Stream(a) : Scheduled(a);
+    }
+    if (mode == QLatin1String("container") && a.size() == 2) {
+        QFile out(a[1]);
+        const int size = a[0].toInt();
+        if (size < 400 || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 2;
+        return out.write(TestContainer(size, quint32(QDateTime::currentMSecsSinceEpoch()))) == size ? 0 : 1;
     }
     if (mode == QLatin1String("upload") && a.size() == 4) {
         if (!TrustCa(a[1]))

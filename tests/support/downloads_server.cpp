@@ -93,12 +93,19 @@ void DownloadsServer::handle(const httplib::Request& req, httplib::Response& res
             res.set_header("Location", "http://dl0." + domain() + req.path);
         return;
     }
+    if (!fault.contentType.empty()) {
+        res.status = 200;
+        res.set_content(fault.body, fault.contentType.c_str());
+        return;
+    }
     if (!found) {
         res.status = 404;
         return;
     }
-    const long long from = std::min<long long>(entry.params.count("bytes") ? std::stoll(entry.params["bytes"]) : 0,
-                                               (long long)body.size());
+    long long from = std::min<long long>(entry.params.count("bytes") ? std::stoll(entry.params["bytes"]) : 0,
+                                         (long long)body.size());
+    if (fault.ignoreOffset)
+        from = 0;
     auto rest = std::make_shared<std::string>(body.substr(size_t(from)));
     res.status = 200;
     res.set_content_provider(

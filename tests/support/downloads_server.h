@@ -28,6 +28,9 @@ public:
         int status = 0;            // answer this status with an empty body (3xx carry a Location)
         long long dropAfter = -1;  // close the connection after this many body bytes
         long long stallAfter = -1; // send this many body bytes, then hold until Release()/stop
+        // Instead of the file: 200 with this Content-Type and body (a login or error page).
+        std::string contentType, body;
+        bool ignoreOffset = false; // send the whole file from its start, whatever "bytes" asks
         // Which requests it hits (empty: any) and how many of them (-1: every one).
         std::function<bool(const Logged&)> when;
         int times = 1;

@@ -14,6 +14,10 @@ GatedServer::GatedServer()
                 return;
             }
             ++it->second.requests;
+            if (it->second.status > 0) {
+                res.status = it->second.status;
+                return;
+            }
             size = it->second.content.size();
         }
         const qint64 from = req.has_param("bytes") ? std::stoll(req.get_param_value("bytes")) : 0;
@@ -71,6 +75,12 @@ void GatedServer::SetLimit(const std::string& path, qint64 limit)
         files_[path].limit = limit;
     }
     cv_.notify_all();
+}
+
+void GatedServer::SetStatus(const std::string& path, int status)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    files_[path].status = status;
 }
 
 int GatedServer::Requests(const std::string& path) const

@@ -6,7 +6,7 @@
 // long as the test needs, without sleeps.
 //
 // Answers: 200 with the file from the offset (Content-Length = the rest), 416 for an offset past
-// the end, 404 for an unknown path.
+// the end, 404 for an unknown path, or the status the test set for a path.
 //
 // Threads: the server runs its own threads; every method may be called from the test's thread.
 // The destructor releases held answers and stops the server.
@@ -32,6 +32,8 @@ public:
     void Serve(const std::string& path, QByteArray content, qint64 limit = -1);
     // Raises (or lowers) the byte limit of a served path; < 0 lets everything through.
     void SetLimit(const std::string& path, qint64 limit);
+    // Answers every request for path with `status` and an empty body; 0 serves the file again.
+    void SetStatus(const std::string& path, int status);
     // Requests seen for path (answered or still held).
     int Requests(const std::string& path) const;
 
@@ -46,6 +48,7 @@ private:
         QByteArray content;
         qint64 limit = -1;
         int requests = 0;
+        int status = 0;
     };
 
     httplib::Server server_;

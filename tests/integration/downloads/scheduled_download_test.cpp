@@ -25,6 +25,7 @@
 #include "downloads/scheduled_downloader.h"
 #include "support/downloads_server.h"
 #include "support/temp_store.h"
+#include "support/test_container.h"
 #include "support/wait.h"
 
 namespace {
@@ -36,15 +37,11 @@ QByteArray Id(char tag)
     return QByteArray(11, '\x5a') + tag;
 }
 
+// A file as the servers hold it: a container whose index reads (anything else does not count
+// as complete).
 std::string Payload(int size, int seed)
 {
-    std::string bytes(size_t(size), '\0');
-    quint32 x = quint32(seed) * 2654435761u + 1;
-    for (char& c : bytes) {
-        x = x * 1103515245u + 12345u;
-        c = char(x >> 24);
-    }
-    return bytes;
+    return TestContainer(size, quint32(seed)).toStdString();
 }
 
 class ScheduledDownload : public ::testing::Test {
@@ -315,9 +312,10 @@ TEST_F(ScheduledDownload, DeletingTheCurrentRowStopsItAndTheNextRowStarts)
 TEST_F(ScheduledDownload, CompleteFileLeavesTheListWithoutARequest)
 {
     const QByteArray mid = Id(1);
+    const std::string payload = Payload(5000, 3);
     QFile f(FilePath(mid));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(5000, 'x'));
+    f.write(payload.data(), qint64(payload.size()));
     f.close();
     Queue(mid, 5000);
 
@@ -325,6 +323,86 @@ TEST_F(ScheduledDownload, CompleteFileLeavesTheListWithoutARequest)
     ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
     EXPECT_TRUE(server_.log().empty());
     EXPECT_EQ(TableRows(), 0);
+}
+
+// A local file of full length whose container index does not read (another file's bytes, a
+// page stored into it) is not complete: it is fetched again from zero.
+TEST_F(ScheduledDownload, FullLengthFileThatIsNotAContainerIsFetchedAgain)
+{
+    const QByteArray mid = Id(1);
+    const std::string payload = Payload(60000, 4);
+    server_.serve(UrlPath(mid), payload);
+    QFile f(FilePath(mid));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(60000, 'x'));
+    f.close();
+    Queue(mid, 60000);
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
+    EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
+    ASSERT_FALSE(server_.log().empty());
+    EXPECT_EQ(server_.log().front().bytes(), 0);
+}
+
+// A server whose copy is itself damaged: fetched twice, then the row fails and no full-length
+// file that would pass for complete stays behind.
+TEST_F(ScheduledDownload, FileArrivingDamagedTwiceFailsTheRow)
+{
+    const QByteArray mid = Id(1);
+    server_.serve(UrlPath(mid), std::string(30000, 'x'));
+    Queue(mid, 30000);
+
+    SDownloads& list = Open();
+    ASSERT_TRUE(WaitFor([&] { return list.Rows()[0]->result != 0; }, 20000));
+    EXPECT_EQ(list.Rows()[0]->result, SDownloader::kDamaged);
+    EXPECT_EQ(FileSize(mid), 0);
+    EXPECT_EQ(TableRows(), 1);
+    const auto log = server_.log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].bytes(), 0);
+    EXPECT_EQ(log[1].bytes(), 0);
+}
+
+// A resume answered with something that cannot be the rest of the file (a captive portal's
+// login page, the whole file again, another part of it): nothing of it is stored, the request
+// is made again and the file arrives byte-exact.
+TEST_F(ScheduledDownload, ResumeAnsweredWithSomethingElseIsRefused)
+{
+    using Logged = DownloadsServer::Logged;
+    struct Case {
+        const char* name;
+        DownloadsServer::Fault answer;
+    };
+    DownloadsServer::Fault page, whole;
+    page.contentType = "text/html; charset=utf-8";
+    page.body = "<html><body>Sign in to use this network.</body></html>";
+    whole.ignoreOffset = true;
+    const Case cases[] = {{"login page", page}, {"whole file from its start", whole}};
+    char tag = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray mid = Id(tag++);
+        const std::string payload = Payload(200000, tag);
+        server_.serve(UrlPath(mid), payload);
+        DownloadsServer::Fault cut;  // the first reply breaks off: the next request resumes
+        cut.dropAfter = 50000;
+        cut.when = [](const Logged& r) { return r.bytes() == 0; };
+        server_.pushFault(cut, UrlPath(mid));
+        DownloadsServer::Fault answer = c.answer;
+        answer.when = [](const Logged& r) { return r.bytes() > 0; };
+        server_.pushFault(answer, UrlPath(mid));
+        Queue(mid, int(payload.size()));
+
+        SDownloads& list = Open();
+        ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 20000));
+        EXPECT_EQ(FileBytes(mid), QByteArray::fromStdString(payload));
+        int resumes = 0;
+        for (const Logged& r : server_.log())
+            resumes += r.path == UrlPath(mid) && r.bytes() == 50000;
+        EXPECT_GE(resumes, 2) << "the refused answer's offset is asked again";
+        list_.reset();
+    }
 }
 
 TEST_F(ScheduledDownload, MissingCourseFolderIsMadeForTheFile)

@@ -18,6 +18,7 @@
 #include "downloads/scheduled_downloader.h"
 #include "support/serve_process.h"
 #include "support/temp_store.h"
+#include "support/test_container.h"
 #include "support/wait.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(ServeDownload, BrokenTransferRetriesOverTlsThenRedirectAndRestart)
     TempStore store;
     ASSERT_TRUE(store.ok());
     QTemporaryDir media, course;
-    const QByteArray bytes = TestBytes(600000, 11);
+    const QByteArray bytes = TestContainer(600000, 11);
     PlaceMediaFile(media.path(), kLid, kCid, QString::fromLatin1(kMid.toHex()), bytes);
 
     ServeProcess serve;
@@ -129,7 +130,7 @@ struct QueuedFile {
     void Start(int size, const QString& faults)
     {
         ASSERT_TRUE(store.ok());
-        bytes = TestBytes(size, 13);
+        bytes = TestContainer(size, 13);
         PlaceMediaFile(media.path(), kLid, kCid, QString::fromLatin1(kMid.toHex()), bytes);
         ServeProcess::Config config;
         config.media = media.path();
@@ -216,14 +217,14 @@ TEST(ServeDownload, CleanShortRepliesStartTheRowAgainAtOnce)
 
 }  // namespace
 
-// A server that sends more than the file holds: the stored file stops exactly at its size and
-// the row completes (nothing past the end is written, and the surplus is not a failure).
-TEST(ServeDownload, BytesPastTheEndAreNeverStored)
+// A server that announces more than the rest of the file (the file's bytes, then more): the
+// reply cannot be the rest, so nothing of it is stored; the next reply completes the file.
+TEST(ServeDownload, ReplyLongerThanTheRestIsNotStored)
 {
     TempStore store;
     ASSERT_TRUE(store.ok());
     QTemporaryDir media, course;
-    const QByteArray bytes = TestBytes(300000, 5);
+    const QByteArray bytes = TestContainer(300000, 5);
     PlaceMediaFile(media.path(), kLid, kCid, QString::fromLatin1(kMid.toHex()), bytes);
     ServeProcess serve;
     ServeProcess::Config config;
@@ -242,4 +243,5 @@ TEST(ServeDownload, BytesPastTheEndAreNeverStored)
     ASSERT_TRUE(local.open(QIODevice::ReadOnly));
     EXPECT_EQ(local.size(), bytes.size());
     EXPECT_TRUE(local.readAll() == bytes);
+    EXPECT_TRUE(serve.WaitForRequests(2, 5000)) << "the long reply is refused and asked again";
 }

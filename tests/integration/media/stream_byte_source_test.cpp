@@ -4,8 +4,10 @@
 #include "media/downloader.h"
 #include "support/serve_process.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,9 +36,9 @@ protected:
         ASSERT_TRUE(serve_.Start(config)) << serve_.error().toStdString();
     }
 
-    void Begin(qint64 prefix)
+    void Begin(qint64 prefix, const QString& folder = QString())
     {
-        file_.setFileName(local_.filePath(kName + ".vexa"));
+        file_.setFileName((folder.isEmpty() ? local_.path() : folder) + '/' + kName + ".vexa");
         ASSERT_TRUE(file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
         file_.write(source_.left(int(prefix)));
         downloader_->SetBase(Downloader::MakeBase(kLid, "tok", kCid, serve_.domain()));
@@ -182,6 +184,43 @@ TEST_F(StreamByteSource, DownloadErrorDuringRefillEndsWithItsCode)
     EXPECT_EQ(source().failure().value, int(QFileDevice::NoError));
     // What arrived before the error stays stored.
     EXPECT_EQ(downloader_->stored(), kMiB + 50000);
+}
+
+// The disk fills up while a read waits for bytes: the read fails with 13 and the file's error
+// code of the failed write, although dropping the partly written chunk cleared the file's state.
+TEST_F(StreamByteSource, DiskFullDuringRefillReportsTheFilesErrorCode)
+{
+    QTemporaryDir mountPoint;
+    const QString volume = mountPoint.filePath("small");
+    QDir().mkpath(volume);
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", volume});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    struct Unmount {
+        QString dir;
+        ~Unmount() { QProcess::execute("umount", {dir}); }
+    } unmount{volume};
+
+    // Slow enough that the volume fills up while the download runs.
+    Serve(1500000, R"([{"kind": "download", "rate": 400000}])");
+    Begin(0, volume);
+    // Another program takes the space: about 300 KiB stay free for the download.
+    QFile filler(volume + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(2097152 - 300 * 1024, 'f'));
+    filler.close();
+
+    uint8_t buffer[1024];
+    const ReadResult r = source().ReadAt(1400000, buffer, sizeof buffer);
+    EXPECT_EQ(r.status, ReadStatus::Error);
+    EXPECT_EQ(source().failure().code, 13);
+    // A full disk is what QFile calls a resource error.
+    EXPECT_EQ(source().failure().value, int(QFileDevice::ResourceError));
+    EXPECT_EQ(downloader_->fileError(), int(QFileDevice::ResourceError));
+    downloader_->Abort();
+    EXPECT_TRUE(downloader_->WaitIdle(10000));
+    file_.close();
 }
 
 TEST_F(StreamByteSource, CompleteFileReadsWithoutWaitingUpToEndOfFile)

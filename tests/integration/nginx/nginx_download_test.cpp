@@ -24,6 +24,7 @@
 #include "media/downloader.h"
 #include "support/media_fixtures.h"
 #include "support/nginx_process.h"
+#include "support/test_container.h"
 #include "support/view_helpers.h"
 #include "support/wait.h"
 
@@ -87,7 +88,8 @@ protected:
         ASSERT_FALSE(packed.isEmpty()) << error.toStdString();
         lesson_ = ReadAll(packed);
         ASSERT_GT(lesson_.size(), 1000);
-        blob_ = TestBytes(1500000, 23);
+        // A container: the scheduled downloader takes only a file whose index reads as complete.
+        blob_ = TestContainer(1500000, 23);
         PlaceMediaFile(media_.path(), kLid, kCid, kLesson, lesson_);
         PlaceMediaFile(media_.path(), kLid, kCid, kBlob, blob_);
     }

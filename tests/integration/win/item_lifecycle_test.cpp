@@ -26,6 +26,7 @@
 #include "library/outline.h"
 #include "library/sidebar.h"
 #include "media/decoder.h"
+#include "media/downloader.h"
 #include "media/player.h"
 #include "platform/media_keys.h"
 #include "store/database.h"
@@ -462,6 +463,50 @@ TEST_F(Lifecycle, SavedPositionSurvivesAStopBeforeTheFirstSecond)
         ASSERT_TRUE(WaitFor([&] { return Engine()->pendingStarts() == 0; }));
         EXPECT_EQ(SavedPosition(Id(kTone)), 7);
     }
+}
+
+// Download answers that no retry can change end in the error overlay within a few requests,
+// with the button that helps: a part on disk longer than the server's file (416) offers
+// Redownload, which fetches the lesson anew; a server that keeps asking to start over (500)
+// offers Retry once the bound on restarts is reached.
+TEST_F(Lifecycle, DefiniteDownloadAnswersOfferTheirWayOut)
+{
+    ON_PRIVATE_DISPLAY("DefiniteDownloadAnswersOfferTheirWayOut");
+    MError* error = Screen()->Error();
+    const QString local = course_.filePath(IdHex(kTone) + ".vexa");
+    const QByteArray whole = ReadAll(EngineLongToneLesson());
+    const QByteArray part = whole.left(whole.size() * 3 / 4);
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(part);
+    }
+    server_.Serve(Path(kTone), whole.left(whole.size() / 2));
+    ASSERT_TRUE(Click(kTone));
+    ASSERT_TRUE(WaitFor([&] { return error->isVisible(); }, 20000));
+    EXPECT_TRUE(error->RedownloadButton()->isVisible());
+    EXPECT_FALSE(error->RetryButton()->isVisible());
+    EXPECT_LE(server_.Requests(Path(kTone)), 2);
+    EXPECT_TRUE(ReadAll(local) == part) << "the part on disk stays as it was";
+
+    // The publisher puts the right copy up: Redownload fetches it from the start and plays.
+    server_.Serve(Path(kTone), whole);
+    ASSERT_TRUE(ClickOn(error->RedownloadButton()));
+    ASSERT_TRUE(WaitSecond(1));
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(local).size() == whole.size(); }, 20000));
+    EXPECT_TRUE(ReadAll(local) == whole);
+
+    server_.SetStatus(Path(kSparse), 500);
+    ASSERT_TRUE(Click(kSparse));
+    ASSERT_TRUE(WaitFor([&] { return error->isVisible(); }, 20000));
+    EXPECT_TRUE(error->RetryButton()->isVisible());
+    EXPECT_FALSE(error->RedownloadButton()->isVisible());
+    EXPECT_EQ(server_.Requests(Path(kSparse)), Downloader::kRestartLimit);
+    server_.SetStatus(Path(kSparse), 0);
+    ASSERT_TRUE(ClickOn(error->RetryButton()));
+    ASSERT_TRUE(WaitFor([&] { return Screen()->ItemOpen() && Engine()->isOpened(); }, 20000));
+    EXPECT_FALSE(error->isVisible());
 }
 
 // The resume jump is a jump to the nearest seek point, whatever the previous lesson's last

@@ -64,6 +64,10 @@ TEST_F(English, CatalogueTable)
         {14, 120, "D:/", "Free up at least 120 MB of space on drive D:/.", Retry, "Error Help", "errors#fspace", false},
         // A drive text that looks like a placeholder is shown as it is.
         {14, 7, "/mnt/%2", "Free up at least 7 MB of space on drive /mnt/%2.", Retry, "Error Help", "errors#fspace", false},
+        // A part on disk longer than the server's file: only a fresh copy helps.
+        {416, 0, "", "The part of this file on your disk does not match the file on the server. Download it again.", Redownload, "", "", false},
+        // The server kept asking to start the file over.
+        {500, 0, "", "The download server could not send this file. Please try again later.", Retry, "", "", false},
         {550, 0, "", "This version of the app is no longer supported, please download and instal the new version.", None, "Download New Version", "../#p1", false},
         {580, 0, "", "This file is not uploaded or removed from the server by the publisher.", None, "", "", false},
         {581, 0, "", "This file requires a newer version of the app to be played.", None, "Download New Version", "../#p1", false},

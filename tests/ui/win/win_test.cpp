@@ -31,6 +31,7 @@
 #include "support/library_fixtures.h"
 #include "support/serve_process.h"
 #include "support/temp_store.h"
+#include "support/test_container.h"
 #include "support/view_helpers.h"
 #include "view/control_bar.h"
 #include "view/dialog.h"
@@ -239,7 +240,7 @@ TEST_F(WinFixture, DeletingAFileBeingFetchedStopsItsScheduledDownloadFirst)
     const QByteArray lid = QByteArray::fromHex("0a0b0c0d0e0f101112131415");
     const QByteArray cid = QByteArray::fromHex("1f1e1d1c1b1a191817161514");
     const QByteArray mid = QByteArray::fromHex("c0ffee00112233445566778a");
-    const QByteArray bytes = TestBytes(600000, 21);
+    const QByteArray bytes = TestContainer(600000, 21);  // a file the queue takes as complete
     for (const bool wholeCourse : {false, true}) {
         SCOPED_TRACE(wholeCourse ? "Delete Files" : "Delete File");
         QTemporaryDir media, course;

@@ -86,4 +86,38 @@ TEST_F(DownloaderServers, CompleteFileIsReadyWithoutRequest)
     EXPECT_EQ(downloader_.stored(), 1500);
 }
 
+// What a 2xx reply may be when the bytes of a 1000-byte file are asked from offset 400: the
+// answers of `lumbo-course serve` (200, the rest or less) and of nginx (206 with its range) pass;
+// pages and any other part or version of the file do not.
+TEST(ReplyCanBeTheFile, AcceptsTheRestAndRefusesAnythingElse)
+{
+    struct Case {
+        const char* name;
+        ReplyHead head;
+        bool accepted;
+    } cases[] = {
+        {"serve: the rest", {200, "application/octet-stream", 600, ""}, true},
+        {"serve: capped", {200, "application/octet-stream", 100, ""}, true},
+        {"no length, no type", {200, "", -1, ""}, true},
+        {"nginx: the rest as a range", {206, "application/octet-stream", 600, "bytes 400-999/1000"}, true},
+        {"a shorter range", {206, "application/octet-stream", 100, "bytes 400-499/1000"}, true},
+        {"range of unknown total", {206, "", -1, "bytes 400-999/*"}, true},
+        {"html page", {200, "text/html", 300, ""}, false},
+        {"page with charset, no length", {200, "Text/HTML; charset=utf-8", -1, ""}, false},
+        {"plain text", {200, "text/plain", 10, ""}, false},
+        {"multipart ranges", {206, "multipart/byteranges; boundary=x", 600, ""}, false},
+        {"longer than the rest", {200, "application/octet-stream", 601, ""}, false},
+        {"the whole file again", {200, "application/octet-stream", 1000, ""}, false},
+        {"206 without a range", {206, "application/octet-stream", 600, ""}, false},
+        {"range from the start", {206, "", 1000, "bytes 0-999/1000"}, false},
+        {"range past the end", {206, "", 700, "bytes 400-1099/1100"}, false},
+        {"another total", {206, "", 600, "bytes 400-999/2000"}, false},
+        {"length against the range", {206, "", 500, "bytes 400-999/1000"}, false},
+        {"unreadable range", {206, "", 600, "bytes=400-999"}, false},
+        {"range on a 200 from elsewhere", {200, "", 600, "bytes 300-899/1000"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplyCanBeTheFile(c.head, 400, 1000), c.accepted) << c.name;
+}
+
 }  // namespace
