@@ -190,7 +190,10 @@ void SDownloader::OnData()
     // A write that works again clears an earlier write failure: the job is healthy.
     result_ = -1;
     restarts_ = 0;
-    Q_EMIT Progress(row_, Fraction(), 0, 0);
+    // A report of the whole length would take the row off the list: the job's end reports it,
+    // once the file has been checked.
+    if (file_.pos() < total_)
+        Q_EMIT Progress(row_, Fraction(), 0, 0);
 }
 
 void SDownloader::OnFinished(QNetworkReply* reply, int format, int host, int retry)

@@ -104,7 +104,26 @@ TEST_F(StreamBadServer, BrokenStatusLineStoresNothingAndRetries)
     EXPECT_EQ(Local().size(), 0);
 }
 
+// Without a length the surplus shows only as it arrives: the file stops exactly at its size.
 TEST_F(StreamBadServer, BytesPastTheFileSizeAreNotWritten)
+{
+    QByteArray* source = &source_;
+    RawServer server([source](QTcpSocket* s, qint64 bytes, int) {
+        const QByteArray body = source->mid(int(bytes)) + QByteArray(3000, 'Z');
+        s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+        s->disconnectFromHost();
+    });
+    Begin(server, 70000);
+    ASSERT_TRUE(WaitFor([this] { return !downloader_->busy(); }, 20000));
+    EXPECT_EQ(downloader_->error(), 0);
+    EXPECT_EQ(downloader_->stored(), 70000);
+    EXPECT_TRUE(Local() == source_);
+    EXPECT_EQ(server.connections(), 1);
+}
+
+// A length longer than the rest of the file announces something else than the rest: not a byte
+// of it is stored, however often it comes.
+TEST_F(StreamBadServer, AnnouncedLengthPastTheFileSizeIsRefused)
 {
     QByteArray* source = &source_;
     RawServer server([source](QTcpSocket* s, qint64 bytes, int) {
@@ -114,11 +133,10 @@ TEST_F(StreamBadServer, BytesPastTheFileSizeAreNotWritten)
         s->disconnectFromHost();
     });
     Begin(server, 70000);
-    ASSERT_TRUE(WaitFor([this] { return !downloader_->busy(); }, 20000));
-    EXPECT_EQ(downloader_->error(), 0);
-    EXPECT_EQ(downloader_->stored(), 70000);
-    EXPECT_TRUE(Local() == source_);
-    EXPECT_EQ(server.connections(), 1);
+    ASSERT_TRUE(WaitFor([&] { return server.connections() >= 3; }, 20000));
+    EXPECT_EQ(downloader_->error(), 0) << "a reply that is not the file is a broken transfer";
+    EXPECT_EQ(downloader_->stored(), 0);
+    EXPECT_EQ(Local().size(), 0);
 }
 
 TEST_F(StreamBadServer, ResetInsideAChunkKeepsAValidPrefixAndResumes)
