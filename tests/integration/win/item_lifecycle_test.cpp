@@ -475,13 +475,15 @@ TEST_F(Lifecycle, DefiniteDownloadAnswersOfferTheirWayOut)
     MError* error = Screen()->Error();
     const QString local = course_.filePath(IdHex(kTone) + ".vexa");
     const QByteArray whole = ReadAll(EngineLongToneLesson());
-    const QByteArray part = whole.left(whole.size() * 3 / 4);
+    // Less than one read-ahead on disk, so playback waits for the download at once (a download
+    // error ends the item when playback reaches the end of what is stored).
+    const QByteArray part = whole.left(100000);
     {
         QFile f(local);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(part);
     }
-    server_.Serve(Path(kTone), whole.left(whole.size() / 2));
+    server_.Serve(Path(kTone), whole.left(50000));
     ASSERT_TRUE(Click(kTone));
     ASSERT_TRUE(WaitFor([&] { return error->isVisible(); }, 20000));
     EXPECT_TRUE(error->RedownloadButton()->isVisible());
