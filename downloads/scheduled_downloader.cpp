@@ -206,17 +206,18 @@ void SDownloader::OnFinished(QNetworkReply* reply, int format, int host, int ret
     if (reply_ == reply)
         reply_.clear();
     // A complete file ends the job whatever the reply's ending (a cut-off surplus included).
-    if (running_ && result_ == -1 && total_ > 0 && file_.pos() >= total_) {
+    if (result_ == -1 && total_ > 0 && file_.pos() >= total_) {
         if (ContainerIndexReads(file_.fileName())) {
             End(Fraction(), result_, 0);
             return;
         }
         // Whole length but not the file: fetched once more from zero; arriving damaged again
-        // (the server's copy itself) fails the row with an empty file.
+        // (the server's copy itself) fails the row with an empty file. A stopped job leaves
+        // the file empty and the row waiting.
         if (!StartOver())
             return;
-        if (refetched_) {
-            End(Fraction(), kDamaged, 0);
+        if (refetched_ || !running_) {
+            End(Fraction(), refetched_ ? kDamaged : result_, 0);
             return;
         }
         refetched_ = true;
