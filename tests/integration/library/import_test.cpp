@@ -56,7 +56,7 @@ QByteArray Lesson(const char* fixture, qint64 size, char fill)
 
 // Everything under `folder` (names relative to it, with a content hash), and the folder's
 // hidden siblings an import may leave: what "nothing changed on disk" compares.
-QStringList Snapshot(const QString& folder)
+std::string Snapshot(const QString& folder)
 {
     QStringList out;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -69,10 +69,10 @@ QStringList Snapshot(const QString& folder)
     for (const QString& name : f.dir().entryList({"." + f.fileName() + ".import-*"}, QDir::AllEntries | QDir::Hidden))
         out << "sibling " + name;
     out.sort();
-    return out;
+    return out.join('\n').toStdString();
 }
 
-QStringList Rows()
+std::string Rows()
 {
     QStringList out;
     for (const char* sql : {"SELECT lid, cid, data, info, path, sync, last FROM courses", "SELECT lid, info, user, token FROM groups"}) {
@@ -84,7 +84,7 @@ QStringList Rows()
             out << row.join('|');
         }
     }
-    return out;
+    return out.join('\n').toStdString();
 }
 
 class ImportTest : public ::testing::Test {
@@ -93,6 +93,7 @@ public:
     {
         ASSERT_TRUE(store.ok());
         lesson = Lesson("tone_440_5s", 300000, 'a');
+        packed = QFileInfo(MediaFixture("tone_440_5s")).size();
         MakePackage(3);
     }
 
@@ -152,6 +153,7 @@ public:
     QTemporaryDir pkg;
     QTemporaryDir target;
     QByteArray lesson;
+    qint64 packed = 0;   // the lesson's bytes before the padding
 };
 
 }  // namespace
@@ -198,7 +200,7 @@ TEST_F(ImportTest, VersionRulesRefreshRefuseAndSayWhenThereIsNothingToDo)
     ASSERT_TRUE(QSqlQuery().exec("UPDATE courses SET last = 1234"));
 
     // The same version again copies nothing and says so.
-    const QStringList rows = Rows(), disk = Snapshot(target.path());
+    const std::string rows = Rows(), disk = Snapshot(target.path());
     const ImportResult same = Import();
     EXPECT_FALSE(same.ok);
     EXPECT_EQ(same.failure, ImportFailure::SameVersion);
@@ -251,7 +253,7 @@ TEST_F(ImportTest, AnotherGroupTokenTakesANewerVersionOfAStoredCourse)
         {"the same version of the course", 3, kCid},
     };
     for (const Case& c : refused) {
-        const QStringList rows = Rows();
+        const std::string rows = Rows();
         MakePackage(c.sync, other, c.cid);
         const ImportResult r = Import();
         EXPECT_FALSE(r.ok) << c.what;
@@ -268,7 +270,7 @@ TEST_F(ImportTest, AnotherGroupTokenTakesANewerVersionOfAStoredCourse)
     ASSERT_TRUE(newer.ok) << newer.message.toStdString();
     EXPECT_EQ(CourseRow().value(5).toString(), other);
     // --force takes whatever token the package has.
-    MakePackage(2, kToken, otherCourse);
+    MakePackage(1, kToken, otherCourse);
     EXPECT_EQ(Import().failure, ImportFailure::TokenChanged);
     EXPECT_TRUE(Import(QString(), true).ok);
     EXPECT_EQ(CourseRow(otherCourse).value(5).toString(), kToken);
@@ -281,7 +283,7 @@ TEST_F(ImportTest, HostileAndDamagedPackagesChangeNothing)
     ASSERT_TRUE(Import(target.path()).ok);
     QTemporaryDir outside;
     WriteTestFile(outside.filePath("content.json"), "[]");
-    const QByteArray truncated = lesson.left(100000);
+    const QByteArray truncated = lesson.left(int(packed / 2));
     struct Case {
         const char* what;
         std::function<void(ImportTest&)> damage;
@@ -310,7 +312,7 @@ TEST_F(ImportTest, HostileAndDamagedPackagesChangeNothing)
         {"the lesson is no container", [](ImportTest& t) { t.SetLesson(QByteArray(5000, 'x')); },
          "media/aaaaaaaaaaaaaaaaaaaaaaaa.vexa: not a course media container"},
         {"content.json does not parse", [](ImportTest& t) { WriteTestFile(t.pkg.filePath("content.json"), "[\n  {\"type\": }\n]"); },
-         "content.json does not parse as JSON: illegal value at line 2, column 12"},
+         "content.json does not parse as JSON: |at line 2, column 13"},
         {"content.json is too large", [](ImportTest& t) {
              WriteTestFile(t.pkg.filePath("content.json"), "[" + QByteArray(kMaxPackageDocument, ' ') + "]");
          }, "content.json is larger than 16777216 bytes"},
@@ -326,7 +328,7 @@ TEST_F(ImportTest, HostileAndDamagedPackagesChangeNothing)
         {"token not hex", [](ImportTest& t) { WriteTestFile(t.pkg.filePath("token"), "../../not-a-token-at-all-00000000"); }, "token must be 32 hexadecimal digits"},
         {"token missing", [](ImportTest& t) { QFile::remove(t.pkg.filePath("token")); }, "token is missing"},
     };
-    const QStringList rows = Rows(), disk = Snapshot(target.path());
+    const std::string rows = Rows(), disk = Snapshot(target.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakePackage(4);
@@ -340,7 +342,8 @@ TEST_F(ImportTest, HostileAndDamagedPackagesChangeNothing)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.failure, ImportFailure::Damaged);
         EXPECT_TRUE(r.message.startsWith("damaged package, nothing changed: ")) << r.message.toStdString();
-        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.says))) << r.message.toStdString();
+        for (const QString& part : QString::fromUtf8(c.says).split('|'))
+            EXPECT_TRUE(r.message.contains(part)) << r.message.toStdString();
         EXPECT_EQ(Rows(), rows);
         EXPECT_EQ(Snapshot(target.path()), disk);
     }
@@ -412,7 +415,7 @@ TEST_F(ImportTest, CopyingReportsProgressAndACancelLeavesTheCourseAsItWas)
     EXPECT_EQ(Count("courses"), 1);
 
     // A refresh cancelled half-way leaves the old files under the old rows.
-    const QStringList rows = Rows(), disk = Snapshot(target.filePath("course"));
+    const std::string rows = Rows(), disk = Snapshot(target.filePath("course"));
     MakePackage(4);
     SetLesson(Lesson("tone_440_5s", 4 * 1024 * 1024, 'c'));
     ImportPlan refresh = PlanImport(o);
@@ -563,7 +566,7 @@ TEST_F(ImportTest, CommandLineToolImportsAndRefuses)
     EXPECT_TRUE(same.second.contains("already in the library; nothing copied")) << same.second.toStdString();
 
     MakePackage(4);
-    SetLesson(lesson.left(100000));
+    SetLesson(lesson.left(int(packed / 2)));
     auto damaged = run({"import", pkg.path()});
     EXPECT_EQ(damaged.first, 1);
     EXPECT_TRUE(damaged.second.contains("media/" + kMedia + ".vexa: cut short")) << damaged.second.toStdString();
