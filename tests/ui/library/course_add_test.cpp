@@ -214,6 +214,7 @@ TEST_F(CourseAdd, ADroppedPackageFolderIsAddedOnlyWhileNoCourseIsOpen)
         else
             side->ShowCourses();
         const int before = dialogs.count();
+        Drop(QEvent::DragEnter, pkg, &accepted);
         Drop(QEvent::Drop, pkg, &accepted);
         EXPECT_FALSE(side->Adder()->Busy());
         ASSERT_EQ(dialogs.count(), before + 1);

@@ -364,7 +364,7 @@ TEST_F(WinFixture, APackageDroppedWhileACourseIsOpenIsRefusedAndTheCourseStaysUs
         QApplication::sendEvent(win.get(), &drop);
         ASSERT_TRUE(WaitFor([&] { return !side->Adder()->Busy(); }, 30000));
         QCoreApplication::processEvents();
-        EXPECT_EQ(dialogs.lastText(), "Close the open course before adding another one.");
+        EXPECT_EQ(dialogs.lastText(), "Close Course First.");   // the key: no catalogue here
         EXPECT_TRUE(win->CourseActive());
         EXPECT_TRUE(side->Outline()->isVisibleTo(side)) << "the outline gave way to the course list";
         EXPECT_FALSE(side->Courses()->isVisibleTo(side));
