@@ -205,6 +205,8 @@ void CourseAdder::Copied()
     UpdateProgress();
     CloseProgress();
     const std::shared_ptr<Job> job = std::move(job_);
+    if (job->plan.result.ok && job->plan.refresh)
+        Q_EMIT Replacing(job->plan.result.lid, job->plan.result.cid);
     const ImportResult result = StoreImport(job->plan);
     if (result.ok) {
         // Only regular files are taken: the user learns what was left out.

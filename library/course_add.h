@@ -53,6 +53,9 @@ public:
 Q_SIGNALS:
     // The course is stored (its files are in its folder); ids are the raw 12-byte values.
     void Added(const QByteArray& lid, const QByteArray& cid);
+    // The stored course (lid, cid) is about to be replaced by the staged one: whatever writes
+    // into its folder (a scheduled download) must let go first.
+    void Replacing(const QByteArray& lid, const QByteArray& cid);
     // Nothing was stored; `message` is the text of the dialog that says why (also when this
     // very version is in the library already). Not emitted when the user cancelled.
     void Failed(const QString& message);

@@ -41,6 +41,9 @@ WSide::WSide(QWidget* parent)
     connect(courses_, &SCourses::DatabaseError, this, &WSide::DatabaseError);
     connect(courses_, &SCourses::DeletingFiles, this, &WSide::DeletingFiles);
     connect(courses_, &SCourses::AddCourseRequested, adder_, &CourseAdder::Choose);
+    // adder -> download list: a refreshed course's folder is swapped; a download into it stops
+    // first (its row stays and continues into the new folder)
+    connect(adder_, &CourseAdder::Replacing, this, &WSide::DeletingFiles);
     // adder -> list, controller: the new course is listed and then opened
     connect(adder_, &CourseAdder::Added, this, [this](const QByteArray& lid, const QByteArray& cid) {
         ShowCourses();

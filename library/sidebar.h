@@ -81,7 +81,8 @@ Q_SIGNALS:
     void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
     // "Delete File" confirmed -> Win::RemoveFiles(id)
     void DeleteRequested(const QByteArray& id);
-    // a course card is about to delete its files -> the download list's ReleaseFiles(lid, cid)
+    // a course card is about to delete its files, or an added package is about to replace a
+    // stored course's folder -> the download list's ReleaseFiles(lid, cid)
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
     // the course list query failed -> Win::DbError(error, window)
     void DatabaseError(const QSqlError& error);

@@ -505,7 +505,11 @@ TEST_F(ImportTest, KilledAtEveryStepLeavesTheOldOrTheNewCourse)
         EXPECT_EQ(ReadAll(course + "/" + kMedia2 + ".vexa"), sync == 3 ? old2 : new2);
         for (const QString& m : {kMedia, kMedia2})
             EXPECT_EQ(CheckMediaFile(course + "/" + m + ".vexa"), QString());
-        EXPECT_TRUE(QFile::exists(course + "/data/cover.png"));
+        // Nothing else: no half-copied file, no marker.
+        EXPECT_EQ(QDir(course).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({kMedia + ".vexa", kMedia2 + ".vexa", "data"}));
+        EXPECT_EQ(QDir(course + "/data").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"cover.png", "p.png"}));
         return sync;
     };
     const QStringList besideNothing = {kCid};

@@ -302,6 +302,29 @@ TEST_F(CourseAdd, RefusedPackagesSayWhyAndChangeNothing)
     EXPECT_EQ(added.count(), 1);
 }
 
+// A refresh swaps the course folder: a scheduled download writing into it is told to let go
+// first (the download list's ReleaseFiles), and a new course needs nothing of the kind.
+TEST_F(CourseAdd, ARefreshLetsDownloadsGoBeforeTheFolderIsSwapped)
+{
+    QSignalSpy added(side.get(), &WSide::CourseAdded);
+    QSignalSpy releasing(side.get(), &WSide::DeletingFiles);
+    QStringList order;
+    QObject::connect(side.get(), &WSide::DeletingFiles, [&] { order << "release"; });
+    QObject::connect(side.get(), &WSide::CourseAdded, [&] { order << "added"; });
+    MakePackage(pkg, 3, 1);
+    ASSERT_TRUE(side->AddCourse(pkg));
+    ASSERT_TRUE(WaitFor([&] { return added.count() == 1; }, 60000));
+    EXPECT_EQ(releasing.count(), 0);
+    MakePackage(pkg, 4, 2);
+    ASSERT_TRUE(side->AddCourse(pkg));
+    ASSERT_TRUE(WaitFor([&] { return added.count() == 2; }, 60000));
+    ASSERT_EQ(releasing.count(), 1);
+    EXPECT_EQ(releasing[0][0].toByteArray(), IdFromText(kLid));
+    EXPECT_EQ(releasing[0][1].toByteArray(), IdFromText(kCid));
+    EXPECT_EQ(order, QStringList({"added", "release", "added"}));
+    EXPECT_EQ(QFileInfo(CourseFolder(store) + "/" + kMedia + ".vexa").size(), qint64(2) << 20);
+}
+
 TEST_F(CourseAdd, TheNoticeAndTheMenusOpenTheFolderChooser)
 {
     MakePackage(pkg, 3, 1);
