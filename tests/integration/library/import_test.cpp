@@ -428,6 +428,47 @@ TEST_F(ImportTest, CopyingReportsProgressAndACancelLeavesTheCourseAsItWas)
     EXPECT_EQ(Snapshot(target.filePath("course")), disk);
 }
 
+// Mounts a 2 MiB tmpfs for the test's life; skipped where mounting is not allowed.
+struct SmallVolume {
+    QTemporaryDir dir;
+    QString path = dir.filePath("small");
+    bool mounted = false;
+    SmallVolume()
+    {
+        QDir().mkpath(path);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", path});
+        mounted = mount.waitForFinished(10000) && mount.exitCode() == 0;
+    }
+    ~SmallVolume()
+    {
+        if (mounted)
+            QProcess::execute("umount", {path});
+    }
+};
+
+// The free space is checked before anything is written: a refresh whose staged copy cannot fit
+// beside the installed course is refused, saying how much is needed, and changes nothing.
+TEST_F(ImportTest, TooLittleFreeSpaceIsRefusedBeforeAnythingIsWritten)
+{
+    SmallVolume volume;
+    if (!volume.mounted)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    const QString c = volume.path + "/course";
+    SetLesson(Lesson("tone_440_5s", 800000, 'a'));
+    ASSERT_TRUE(Import(c).ok);
+    const std::string rows = Rows(), disk = Snapshot(c);
+    MakePackage(4);
+    SetLesson(Lesson("tone_440_5s", 1400000, 'b'));
+    const ImportResult r = Import();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, ImportFailure::NoSpace);
+    EXPECT_TRUE(r.message.startsWith("not enough free space for the course files")) << r.message.toStdString();
+    EXPECT_GT(r.neededBytes, r.freeBytes);
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(Snapshot(c), disk);
+}
+
 // What the player made in the course folder survives a refresh when it still fits the new
 // content; a lesson whose size changed is not kept under the new entry; things the player never
 // made (a folder of the user's) stay.
@@ -518,8 +559,11 @@ TEST_F(ImportTest, KilledAtEveryStepLeavesTheOldOrTheNewCourse)
     };
 
     QList<QByteArray> steps = {"staging", "copy:1", "copy:3", "staged", "committed", "moved", "swapped"};
+    // LUMBO_IMPORT_KILLS sets how many random pieces are tried besides the steps (the long
+    // form for the fault matrix); the short form tries three.
     QRandomGenerator random(QRandomGenerator::global()->generate());
-    for (int i = 0; i < 3; ++i)
+    const int kills = qEnvironmentVariableIsSet("LUMBO_IMPORT_KILLS") ? qEnvironmentVariableIntValue("LUMBO_IMPORT_KILLS") : 3;
+    for (int i = 0; i < kills; ++i)
         steps << "copy:" + QByteArray::number(random.bounded(1, 6));   // the copy has 6 pieces or more
     for (const bool installed : {false, true}) {
         for (const QByteArray& step : steps) {
