@@ -1,11 +1,11 @@
-// Course package import.
+// Course package import: deciding against the library, staging, storing, swapping, recovery.
+// Reading and checking the package is in course_package.cpp.
 #include "library/course_import.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -20,285 +20,18 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "library/content.h"
-#include "media/byte_stream.h"
-#include "media/container.h"
+#include "library/course_package.h"
 #include "platform/desktop.h"
 #include "store/database.h"
 #include "store/picture_files.h"
-
-extern "C" {
-#include <libavutil/error.h>
-}
 
 namespace {
 
 const QString kMarker = QStringLiteral(".lumbo-import.json");
 constexpr qint64 kPiece = 1 << 20;
-
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-enum class Kind { Missing, Regular, Directory, Link, Other };
-
-// What a name is, without following a link.
-Kind KindOf(const QString& path)
-{
-    struct stat st;
-    if (::lstat(Native(path).constData(), &st) != 0)
-        return Kind::Missing;
-    if (S_ISLNK(st.st_mode))
-        return Kind::Link;
-    if (S_ISREG(st.st_mode))
-        return Kind::Regular;
-    if (S_ISDIR(st.st_mode))
-        return Kind::Directory;
-    return Kind::Other;
-}
-
-// Opens a package file for reading: a regular file only, never through a link, and never
-// blocking (a FIFO opens at once and is refused); at most `limit` bytes when limit >= 0.
-bool OpenRegular(const QString& path, qint64 limit, QFile& file, QString& why)
-{
-    const int fd = ::open(Native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        why = errno == ELOOP ? QStringLiteral("is a link (only regular files are read)")
-            : errno == ENOENT ? QStringLiteral("is missing")
-                              : QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = QStringLiteral("is not a regular file");
-        return false;
-    }
-    if (limit >= 0 && st.st_size > limit) {
-        ::close(fd);
-        why = QStringLiteral("is larger than %1 bytes").arg(limit);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        why = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-QString Where(const QByteArray& text, int offset)
-{
-    const QByteArray before = text.left(offset);
-    const int line = before.count('\n') + 1;
-    const int column = offset - (before.lastIndexOf('\n') + 1) + 1;
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
-}
-
-enum class Shape { Object, Array };
-
-bool ReadDocument(const QDir& dir, const QString& name, Shape shape, bool optional, QByteArray& out, QString& error)
-{
-    const QString path = dir.filePath(name);
-    if (optional && KindOf(path) == Kind::Missing) {
-        out = shape == Shape::Array ? QByteArrayLiteral("[]") : QByteArrayLiteral("{}");
-        return true;
-    }
-    QFile file;
-    QString why;
-    if (!OpenRegular(path, kMaxPackageDocument, file, why)) {
-        error = name + QLatin1Char(' ') + why;
-        return false;
-    }
-    const QByteArray text = file.read(kMaxPackageDocument + 1);
-    if (text.size() > kMaxPackageDocument) {
-        error = QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(kMaxPackageDocument);
-        return false;
-    }
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
-    if (parse.error != QJsonParseError::NoError) {
-        error = QStringLiteral("%1 does not parse as JSON: %2 at %3").arg(name, parse.errorString(), Where(text, parse.offset));
-        return false;
-    }
-    if (shape == Shape::Array ? !doc.isArray() : !doc.isObject()) {
-        error = QStringLiteral("%1 is not a JSON %2").arg(name, shape == Shape::Array ? QStringLiteral("array") : QStringLiteral("object"));
-        return false;
-    }
-    out = doc.toJson(QJsonDocument::Compact);
-    return true;
-}
-
-// The size the content gives media file `name` ("<id>.vexa" or "<id>L.vexa"); -1 when no
-// media entry names it.
-qint64 EntrySize(const QJsonArray& content, const QString& name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^([0-9a-f]{24})(L?)\\.vexa$"));
-    const QRegularExpressionMatch m = pattern.match(name);
-    if (!m.hasMatch())
-        return -1;
-    for (const QJsonValue& value : content) {
-        const QJsonObject o = ReadObject(value);
-        const QString type = ReadString(o.value(QLatin1String("type")));
-        if ((type == QLatin1String("vid") || type == QLatin1String("aud"))
-            && ReadString(o.value(QLatin1String("_id"))).toLower() == m.captured(1))
-            return ReadInt64(ReadArray(o.value(QLatin1String("size"))).at(m.captured(2).isEmpty() ? 0 : 1));
-    }
-    return -1;
-}
-
-// Lists the plain regular files of `folder` whose names match `pattern`; links and other
-// entries that are not regular files are named in `skipped` (as `prefix` + name).
-void ListFiles(const QString& folder, const QString& prefix, const QRegularExpression& pattern, QStringList& names,
-               QStringList& skipped)
-{
-    const QStringList all = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : all) {
-        switch (KindOf(QDir(folder).filePath(name))) {
-        case Kind::Link:
-            skipped << prefix + name + QStringLiteral(" (a link)");
-            break;
-        case Kind::Other:
-            skipped << prefix + name + QStringLiteral(" (not a regular file)");
-            break;
-        case Kind::Regular:
-            if (IsPlainFileName(name) && pattern.match(name).hasMatch())
-                names << name;
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// A sub-folder of the package: a real folder, or missing. A link in its place is skipped.
-bool PackageFolder(const QString& path, const QString& shown, QStringList& skipped)
-{
-    switch (KindOf(path)) {
-    case Kind::Directory:
-        return true;
-    case Kind::Missing:
-        return false;
-    case Kind::Link:
-        skipped << shown + QStringLiteral(" (a link)");
-        return false;
-    default:
-        skipped << shown + QStringLiteral(" (not a folder)");
-        return false;
-    }
-}
-
-bool ReadIds(const QDir& d, ImportPlan& p, QString& error)
-{
-    QByteArray ids;
-    if (!ReadDocument(d, QStringLiteral("package.json"), Shape::Object, false, ids, error))
-        return false;
-    const QJsonObject o = ParseObject(ids);
-    p.result.lid = IdFromText(ReadString(o.value(QLatin1String("lid"))).toLower());
-    p.result.cid = IdFromText(ReadString(o.value(QLatin1String("cid"))).toLower());
-    if (p.result.lid.isEmpty() || p.result.cid.isEmpty()) {
-        error = QStringLiteral("package.json: \"lid\" and \"cid\" must be 24 hexadecimal digits");
-        return false;
-    }
-    const QJsonValue sync = o.value(QLatin1String("sync"));
-    if (!sync.isUndefined() && (!sync.isDouble() || ReadInt(sync) < 0 || sync.toDouble() != ReadInt(sync))) {
-        error = QStringLiteral("package.json: \"sync\" must be a whole number of at least 0");
-        return false;
-    }
-    p.sync = ReadInt(sync);
-    p.result.sync = p.sync;
-    return true;
-}
-
-bool ReadToken(const QDir& d, ImportPlan& p, QString& error)
-{
-    QFile file;
-    QString why;
-    if (!OpenRegular(d.filePath(QStringLiteral("token")), 1024, file, why)) {
-        error = QStringLiteral("token ") + why;
-        return false;
-    }
-    p.token = QString::fromLatin1(file.read(1025)).trimmed().toLower();
-    static const QRegularExpression tokenPattern(QStringLiteral("^[0-9a-f]{32}$"));
-    if (!tokenPattern.match(p.token).hasMatch()) {
-        error = QStringLiteral("token must be 32 hexadecimal digits");
-        return false;
-    }
-    return true;
-}
-
-// Every media file is checked as `lumbo-course info` checks it, and against its entry's size.
-bool CheckMedia(const QDir& d, ImportPlan& p, QString& error)
-{
-    const QJsonArray content = ParseArray(p.content);
-    for (const QString& name : qAsConst(p.media)) {
-        const QString shown = QStringLiteral("media/") + name;
-        QFile file;
-        QString why;
-        if (!OpenRegular(d.filePath(shown), -1, file, why)) {
-            error = shown + QLatin1Char(' ') + why;
-            return false;
-        }
-        const qint64 size = file.size();
-        file.close();
-        const qint64 expected = EntrySize(content, name);
-        if (expected >= 0 && expected != size) {
-            error = QStringLiteral("%1 has %2 bytes, but its entry in content.json gives %3").arg(shown).arg(size).arg(expected);
-            return false;
-        }
-        why = CheckMediaFile(d.filePath(shown));
-        if (!why.isEmpty()) {
-            error = shown + QStringLiteral(": ") + why;
-            return false;
-        }
-        p.mediaSizes << size;
-        p.bytes += size;
-    }
-    for (const QString& name : qAsConst(p.pictures)) {
-        const QString shown = QStringLiteral("media/data/") + name;
-        QFile file;
-        QString why;
-        if (!OpenRegular(d.filePath(shown), -1, file, why)) {
-            error = shown + QLatin1Char(' ') + why;
-            return false;
-        }
-        p.pictureSizes << file.size();
-        p.bytes += file.size();
-    }
-    return true;
-}
-
-bool ReadWhole(const QString& dir, ImportPlan& p, QString& error)
-{
-    const QFileInfo where(dir);
-    if (!where.isDir()) {
-        error = QStringLiteral("%1 is not a folder").arg(dir);
-        return false;
-    }
-    const QDir d(where.canonicalFilePath());
-    p.packageDir = d.path();
-    if (!ReadIds(d, p, error) || !ReadToken(d, p, error))
-        return false;
-    if (!ReadDocument(d, QStringLiteral("info.json"), Shape::Object, false, p.info, error)
-        || !ReadDocument(d, QStringLiteral("content.json"), Shape::Array, false, p.content, error)
-        || !ReadDocument(d, QStringLiteral("group.json"), Shape::Object, true, p.group, error)
-        || !ReadDocument(d, QStringLiteral("user.json"), Shape::Object, true, p.user, error))
-        return false;
-
-    static const QRegularExpression mediaPattern(QStringLiteral("^[0-9a-f]{24}L?\\.vexa$"));
-    static const QRegularExpression anyName(QStringLiteral("."));
-    QStringList& skipped = p.result.skipped;
-    if (PackageFolder(d.filePath(QStringLiteral("media")), QStringLiteral("media"), skipped)) {
-        ListFiles(d.filePath(QStringLiteral("media")), QStringLiteral("media/"), mediaPattern, p.media, skipped);
-        if (PackageFolder(d.filePath(QStringLiteral("media/data")), QStringLiteral("media/data"), skipped))
-            ListFiles(d.filePath(QStringLiteral("media/data")), QStringLiteral("media/data/"), anyName, p.pictures, skipped);
-    }
-    return CheckMedia(d, p, error);
-}
 
 // Where an import of course folder `path` stages the new folder, and where the old one waits
 // while the two change places: hidden siblings on the same file system.
@@ -334,7 +67,7 @@ bool Committed(const QString& staging)
 {
     QFile file;
     QString why;
-    if (!OpenRegular(QDir(staging).filePath(kMarker), 65536, file, why))
+    if (!OpenRegularFile(QDir(staging).filePath(kMarker), 65536, file, why))
         return false;
     const QJsonObject marker = ParseObject(file.readAll());
     QSqlQuery q;
@@ -351,13 +84,13 @@ bool Committed(const QString& staging)
 
 bool Rename(const QString& from, const QString& to)
 {
-    return ::rename(Native(from).constData(), Native(to).constData()) == 0;
+    return ::rename(PackagePath(from).constData(), PackagePath(to).constData()) == 0;
 }
 
 // Makes renames and new names in `folder` durable.
 void SyncFolder(const QString& folder)
 {
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(PackagePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -370,18 +103,18 @@ void SyncFolder(const QString& folder)
 void FinishSwap(const QString& path)
 {
     const QString old = OldPath(path);
-    if (KindOf(old) == Kind::Directory) {
+    if (EntryKind(old) == PackageEntry::Directory) {
         const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
         for (const QString& name : QDir(old).entryList(entries)) {
             const QString from = QDir(old).filePath(name), to = QDir(path).filePath(name);
-            const Kind kind = KindOf(from);
-            if (name == QLatin1String("data") && kind == Kind::Directory) {
+            const PackageEntry kind = EntryKind(from);
+            if (name == QLatin1String("data") && kind == PackageEntry::Directory) {
                 for (const QString& inner : QDir(from).entryList(entries)) {
                     const QString innerTo = QDir(to).filePath(inner);
-                    if (KindOf(QDir(from).filePath(inner)) != Kind::Regular && KindOf(innerTo) == Kind::Missing)
+                    if (EntryKind(QDir(from).filePath(inner)) != PackageEntry::Regular && EntryKind(innerTo) == PackageEntry::Missing)
                         Rename(QDir(from).filePath(inner), innerTo);
                 }
-            } else if (kind != Kind::Regular && KindOf(to) == Kind::Missing) {
+            } else if (kind != PackageEntry::Regular && EntryKind(to) == PackageEntry::Missing) {
                 Rename(from, to);
             }
         }
@@ -477,7 +210,7 @@ bool CopyFile(const QString& from, qint64 size, const QString& to, const std::fu
               QString& why)
 {
     QFile in;
-    if (!OpenRegular(from, -1, in, why))
+    if (!OpenRegularFile(from, -1, in, why))
         return false;
     if (in.size() != size) {
         why = QStringLiteral("changed while the package was read");
@@ -521,7 +254,7 @@ bool KeepOldFile(const ImportPlan& p, const QString& name, const QJsonArray& old
         media.chop(5);
     if (p.media.contains(media))
         return false;
-    return EntrySize(oldContent, media) == EntrySize(newContent, media);
+    return MediaEntrySize(oldContent, media) == MediaEntrySize(newContent, media);
 }
 
 // Hard links (a copy where the file system has none) of the old folder's files that stay.
@@ -529,19 +262,19 @@ bool CarryOldFiles(const ImportPlan& p, const QString& path, const QString& stag
 {
     const QJsonArray oldContent = ParseArray(p.storedContent), newContent = ParseArray(p.content);
     auto carry = [&why](const QString& from, const QString& to) {
-        if (::link(Native(from).constData(), Native(to).constData()) == 0 || QFile::copy(from, to))
+        if (::link(PackagePath(from).constData(), PackagePath(to).constData()) == 0 || QFile::copy(from, to))
             return true;
         why = QStringLiteral("cannot carry %1 over").arg(from);
         return false;
     };
     const QDir old(path);
     for (const QString& name : old.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (KindOf(old.filePath(name)) == Kind::Regular && KeepOldFile(p, name, oldContent, newContent)
+        if (EntryKind(old.filePath(name)) == PackageEntry::Regular && KeepOldFile(p, name, oldContent, newContent)
             && !carry(old.filePath(name), QDir(staging).filePath(name)))
             return false;
     const QDir oldData(DataFolderOf(path));
     for (const QString& name : oldData.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (KindOf(oldData.filePath(name)) == Kind::Regular && !p.pictures.contains(name)
+        if (EntryKind(oldData.filePath(name)) == PackageEntry::Regular && !p.pictures.contains(name)
             && !carry(oldData.filePath(name), QDir(DataFolderOf(staging)).filePath(name)))
             return false;
     return true;
@@ -593,7 +326,7 @@ bool WriteMarker(const ImportPlan& p, const QString& staging, QString& why)
 QStringList MissingFolders(const QString& path)
 {
     QStringList missing;
-    for (QString at = path; KindOf(at) == Kind::Missing; at = QFileInfo(at).dir().path()) {
+    for (QString at = path; EntryKind(at) == PackageEntry::Missing; at = QFileInfo(at).dir().path()) {
         missing << at;
         if (QFileInfo(at).isRoot())
             break;
@@ -613,40 +346,6 @@ void ImportStopPoint(const char* step, int n)
         here += ':' + QByteArray::number(n);
     if (here == at)
         ::raise(SIGKILL);
-}
-
-QString CheckMediaFile(const QString& path)
-{
-    FileByteStream stream(path);
-    if (!stream.Open())
-        return QStringLiteral("cannot be opened: ") + stream.ErrorString();
-    uint8_t magic[4] = {};
-    const ReadResult head = stream.ReadAt(0, magic, 4);
-    if (head.status != ReadStatus::Data || head.bytes < 4 || ContainerReader::Probe(magic, 4) == 0)
-        return QStringLiteral("not a course media container");
-    ContainerReader reader(&stream);
-    if (const int rc = reader.Open())
-        return rc == AVERROR_INVALIDDATA ? QStringLiteral("the header or packet index is damaged")
-                                         : QStringLiteral("the header or packet index is cut short");
-    if (reader.DataEnd() > uint64_t(stream.Size()))
-        return QStringLiteral("cut short: the packets end at byte %1 but the file has %2 bytes")
-            .arg(reader.DataEnd())
-            .arg(stream.Size());
-    return QString();
-}
-
-ImportPlan ReadPackage(const ImportOptions& options)
-{
-    ImportPlan p;
-    ImportResult& r = p.result;
-    p.packageDir = options.packageDir;
-    if (!ReadWhole(options.packageDir, p, r.reason)) {
-        r.failure = ImportFailure::Damaged;
-        r.message = QStringLiteral("damaged package, nothing changed: ") + r.reason;
-        return p;
-    }
-    r.ok = true;
-    return p;
 }
 
 void DecideImport(ImportPlan& p, const ImportOptions& options)
@@ -698,7 +397,7 @@ void DecideImport(ImportPlan& p, const ImportOptions& options)
                                                : QDir(DataFolder()).filePath(QStringLiteral("courses/%1/%2").arg(lid, cid));
     r.coursePath = QDir::cleanPath(QDir(path).absolutePath());
     // A link in the folder's place is followed once, here: the swap renames real folders.
-    if (KindOf(r.coursePath) == Kind::Link && QFileInfo(r.coursePath).isDir())
+    if (EntryKind(r.coursePath) == PackageEntry::Link && QFileInfo(r.coursePath).isDir())
         r.coursePath = QFileInfo(r.coursePath).canonicalFilePath();
     if (QFileInfo(r.coursePath).isRoot()) {
         r.failure = ImportFailure::Copy;
@@ -781,7 +480,7 @@ void CopyPackage(ImportPlan& p, const ImportProgress& progress)
         ++r.copiedFiles;
     }
     QString why;
-    if (KindOf(path) == Kind::Directory && !CarryOldFiles(p, path, staging, why)) {
+    if (EntryKind(path) == PackageEntry::Directory && !CarryOldFiles(p, path, staging, why)) {
         fail(ImportFailure::Copy, why);
         return;
     }
@@ -806,7 +505,7 @@ ImportResult StoreImport(const ImportPlan& p)
     }
     ImportStopPoint("committed");
     const QString path = r.coursePath, old = OldPath(path);
-    const bool hadFolder = KindOf(path) != Kind::Missing;
+    const bool hadFolder = EntryKind(path) != PackageEntry::Missing;
     if (hadFolder && !Rename(path, old)) {
         r.ok = false;
         r.failure = ImportFailure::Copy;
@@ -848,18 +547,18 @@ bool RecoverCourseFolder(const QString& coursePath)
         return false;
     const QString staging = StagingPath(path), old = OldPath(path);
     bool touched = false;
-    if (KindOf(staging) == Kind::Directory) {
+    if (EntryKind(staging) == PackageEntry::Directory) {
         touched = true;
         // Committed rows name the staged files: the swap is finished. Otherwise they never
         // became the course, and go.
-        if (Committed(staging) && (KindOf(path) == Kind::Missing || (KindOf(old) == Kind::Missing && Rename(path, old))))
+        if (Committed(staging) && (EntryKind(path) == PackageEntry::Missing || (EntryKind(old) == PackageEntry::Missing && Rename(path, old))))
             Rename(staging, path);
         else
             QDir(staging).removeRecursively();
     }
-    if (KindOf(old) == Kind::Directory) {
+    if (EntryKind(old) == PackageEntry::Directory) {
         touched = true;
-        if (KindOf(path) == Kind::Missing)
+        if (EntryKind(path) == PackageEntry::Missing)
             Rename(old, path);
         else
             FinishSwap(path);

@@ -12,6 +12,9 @@
 // and is removed). A kill at any moment leaves the old course or the new one: RecoverImports,
 // run at every start of the player and of `lumbo-course import`, finishes a swap whose rows
 // were committed and throws away staging whose rows were not.
+//
+// Files: course_package.cpp reads and checks the package (ReadPackage, CheckMediaFile);
+// course_import.cpp does the rest.
 #pragma once
 
 #include <QByteArray>
