@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "library/content.h"
@@ -122,6 +123,13 @@ void FinishSwap(const QString& path)
     }
     QFile::remove(QDir(path).filePath(kMarker));
     SyncFolder(QFileInfo(path).dir().path());
+}
+
+bool SameVolumeAsParent(const QString& path)
+{
+    struct stat self, parent;
+    return ::stat(PackagePath(path).constData(), &self) == 0
+        && ::stat(PackagePath(QFileInfo(path).dir().path()).constData(), &parent) == 0 && self.st_dev == parent.st_dev;
 }
 
 QString FailureText(const QString& reason)
@@ -402,6 +410,14 @@ void DecideImport(ImportPlan& p, const ImportOptions& options)
     if (QFileInfo(r.coursePath).isRoot()) {
         r.failure = ImportFailure::Copy;
         r.reason = QStringLiteral("a course folder cannot be the root of the file system");
+        r.message = FailureText(r.reason);
+        return;
+    }
+    // The staged folder takes the course folder's place by rename: the course folder must be an
+    // ordinary folder of the volume that holds its parent, not a volume of its own.
+    if (EntryKind(r.coursePath) == PackageEntry::Directory && !SameVolumeAsParent(r.coursePath)) {
+        r.failure = ImportFailure::Copy;
+        r.reason = QStringLiteral("the course folder %1 is a volume of its own; choose a folder inside it").arg(r.coursePath);
         r.message = FailureText(r.reason);
         return;
     }

@@ -467,6 +467,13 @@ TEST_F(ImportTest, TooLittleFreeSpaceIsRefusedBeforeAnythingIsWritten)
     EXPECT_GT(r.neededBytes, r.freeBytes);
     EXPECT_EQ(Rows(), rows);
     EXPECT_EQ(Snapshot(c), disk);
+
+    // A course folder that is a volume of its own cannot be swapped by rename: refused.
+    MakePackage(1, kToken, QStringLiteral("0c0c0c0c0c0c0c0c0c0c0c0c"));
+    const ImportResult root = Import(volume.path);
+    EXPECT_EQ(root.failure, ImportFailure::Copy);
+    EXPECT_TRUE(root.message.contains("is a volume of its own")) << root.message.toStdString();
+    EXPECT_EQ(Rows(), rows);
 }
 
 // What the player made in the course folder survives a refresh when it still fits the new
