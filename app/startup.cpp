@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "build_config.h"
+#include "library/course_import.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/dialog.h"
@@ -178,6 +179,9 @@ int RunPlayer(QApplication& app, const std::function<QWidget*()>& createMainWind
 
     if (!OpenDatabase())
         return ShowDatabaseFailure();
+    // A course import stopped half-way (a kill, a power cut) is finished or undone before any
+    // course can be opened.
+    RecoverImports();
 
     gSettings = new Settings;
     EnsureLanguage(*gSettings);

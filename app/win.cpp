@@ -295,6 +295,7 @@ void Win::WireControls()
 // sidebar → this controller and the download list
 void Win::WireSidebar()
 {
+    sidebar->SetCourseOpen([this] { return courseActive; });
     connect(sidebar, &WSide::CourseRequested, this, &Win::Course);
     connect(sidebar, &WSide::CourseAdded, this, &Win::Course);
     connect(sidebar, &WSide::OpenRequested, this, &Win::Open);
@@ -307,7 +308,12 @@ void Win::WireSidebar()
             [this](const QByteArray& id, bool low, qint64 size, const QString& name) {
                 downloads->Add(lid, cid, id, low, size, name);
             });
-    connect(sidebar, &WSide::DeleteRequested, this, &Win::RemoveFiles);
+    // "Delete File": the files go, and so does a queued download of them, which would otherwise
+    // fetch them again at once.
+    connect(sidebar, &WSide::DeleteRequested, this, [this](const QByteArray& id) {
+        RemoveFiles(id);
+        downloads->Forget(lid, cid, id);
+    });
     connect(sidebar, &WSide::DeletingFiles, downloads, [this](const QByteArray& courseLid, const QByteArray& courseCid) {
         downloads->ReleaseFiles(courseLid, courseCid);
     });

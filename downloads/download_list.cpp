@@ -281,6 +281,14 @@ void SDownloads::ReleaseFiles(const QByteArray& lid, const QByteArray& cid, cons
     StopWorker(true);
 }
 
+void SDownloads::Forget(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
+{
+    const QVector<WDownload*> rows = rows_;
+    for (WDownload* row : rows)
+        if (row->lid == lid && row->cid == cid && row->mid == mid)
+            Remove(row);
+}
+
 void SDownloads::UpdatePauseIcon()
 {
     if (paused_)

@@ -77,6 +77,9 @@ public:
     // written into a deleted file. The row stays queued: its end report starts the queue again,
     // and the file is fetched anew from its (then empty) local length.
     void ReleaseFiles(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid = QByteArray());
+    // Removes the queued rows of media item `mid` (both variants), as their delete buttons do:
+    // the user deleted its files, and the queue must not fetch them again.
+    void Forget(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid);
     // from -1: scheduled download off; otherwise the window from:00 .. till:00 (till 24 is
     // midnight at the end of the day), local time.
     void SetWindow(int from, int till);

@@ -19,7 +19,9 @@
 #include "view/dialog.h"
 
 struct CourseAdder::Job {
-    ImportPlan plan;                  // the worker's until it finished
+    ImportOptions options;
+    ImportPlan plan;                  // the worker's while a stage runs there
+    std::atomic<bool> copying{false}; // past the reading: the dialog shows bytes
     std::atomic<qint64> done{0};      // bytes copied; written by the worker
     std::atomic<qint64> total{0};
     std::atomic<bool> cancel{false};  // set by the interface, read by the worker
@@ -93,20 +95,42 @@ bool CourseAdder::Add(const QString& folder)
 {
     if (Busy())
         return false;
-    ImportOptions options;
-    options.packageDir = folder;
     auto job = std::make_shared<Job>();
-    job->plan = PlanImport(options);
-    if (!job->plan.result.ok) {
-        Refuse(job->plan.result);
-        return true;
-    }
-    job->total = job->plan.bytes;
+    job->options.packageDir = folder;
     job_ = job;
     ShowProgress();
-    // The copy may take minutes from a slow stick: the interface keeps running meanwhile.
+    // A package on a slow stick, or a hostile one, must not hold the interface: it is read and
+    // checked on the worker.
     if (!worker_)
         worker_ = std::make_unique<WorkerThread>(QStringLiteral("CourseAdder"));
+    worker_->Post([this, job] {
+        job->plan = ReadPackage(job->options);
+        PostCall(this, [this] { Planned(); });
+    });
+    tick_.start();
+    return true;
+}
+
+void CourseAdder::Planned()
+{
+    if (!job_)
+        return;
+    const std::shared_ptr<Job> job = job_;
+    if (job->cancel) {
+        CloseProgress();
+        job_.reset();
+        return;
+    }
+    DecideImport(job->plan, job->options);
+    if (!job->plan.result.ok) {
+        CloseProgress();
+        job_.reset();
+        Refuse(job->plan.result);
+        return;
+    }
+    job->total = job->plan.bytes;
+    job->copying = true;
+    UpdateProgress();
     worker_->Post([this, job] {
         CopyPackage(job->plan, [&job = *job](qint64 done, qint64 total) {
             job.done = done;
@@ -115,8 +139,16 @@ bool CourseAdder::Add(const QString& folder)
         });
         PostCall(this, [this] { Copied(); });
     });
-    tick_.start();
-    return true;
+}
+
+void CourseAdder::CloseProgress()
+{
+    tick_.stop();
+    if (dialog_) {
+        // Accepted, so the rejection handler does not take it for a cancel.
+        dialog_->accept();
+        dialog_->deleteLater();
+    }
 }
 
 void CourseAdder::ShowProgress()
@@ -157,26 +189,36 @@ void CourseAdder::UpdateProgress()
 {
     if (!job_ || !bar_)
         return;
+    if (!job_->copying) {
+        bar_->setRange(0, 0);   // reading the package: no measure yet
+        status_->setText(tr("Checking Course."));
+        return;
+    }
     const qint64 done = job_->done, total = job_->total;
+    bar_->setRange(0, 1000);
     bar_->setValue(total > 0 ? int(done * 1000 / total) : 0);
     status_->setText(tr("Copying %1 of %2 MB.").arg(Megabytes(done), Megabytes(total)));
 }
 
 void CourseAdder::Copied()
 {
-    tick_.stop();
     UpdateProgress();
+    CloseProgress();
     const std::shared_ptr<Job> job = std::move(job_);
-    if (dialog_) {
-        // Accepted, so the rejection handler does not take it for a cancel.
-        dialog_->accept();
-        dialog_->deleteLater();
-    }
+    if (job->plan.result.ok && job->plan.refresh)
+        Q_EMIT Replacing(job->plan.result.lid, job->plan.result.cid);
     const ImportResult result = StoreImport(job->plan);
-    if (result.ok)
+    if (result.ok) {
+        // Only regular files are taken: the user learns what was left out.
+        if (!result.skipped.isEmpty())
+            LibraryDialog(parent_->window(),
+                          tr("Course Skipped.") + QStringLiteral("<div style='font-size: 12px; color: #AAA'>")
+                              + result.skipped.join(QStringLiteral(", ")).toHtmlEscaped() + QStringLiteral("</div>"),
+                          {{tr("Close"), {}}});
         Q_EMIT Added(result.lid, result.cid);
-    else if (result.failure != ImportFailure::Cancelled)
+    } else if (result.failure != ImportFailure::Cancelled) {
         Refuse(result);
+    }
 }
 
 void CourseAdder::Refuse(const ImportResult& r)
@@ -185,6 +227,15 @@ void CourseAdder::Refuse(const ImportResult& r)
     switch (r.failure) {
     case ImportFailure::Newer:
         text = tr("Course Newer %1 %2.").arg(r.storedSync).arg(r.sync);
+        break;
+    case ImportFailure::SameVersion:
+        text = tr("Course Same Version %1.").arg(r.sync);
+        break;
+    case ImportFailure::TokenChanged:
+        text = tr("Course Token Changed.");
+        break;
+    case ImportFailure::NoSpace:
+        text = tr("Course No Space %1 %2.").arg(Megabytes(r.neededBytes), Megabytes(r.freeBytes));
         break;
     case ImportFailure::Copy:
         text = tr("Course Copy Failed.");
@@ -196,9 +247,14 @@ void CourseAdder::Refuse(const ImportResult& r)
         text = tr("Course Damaged.");
         break;
     }
-    // The technical cause, as the command-line tool reports it, for whoever helps the user.
-    if (!r.reason.isEmpty())
-        text += QStringLiteral("<div style='font-size: 12px; color: #AAA'>") + r.reason.toHtmlEscaped()
+    // The technical cause, as the command-line tool reports it, for whoever helps the user; and
+    // what was left out of the package, for a package that was refused for another reason.
+    QString detail = r.reason;
+    if (!r.skipped.isEmpty())
+        detail += (detail.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("left out: ")
+            + r.skipped.join(QStringLiteral(", "));
+    if (!detail.isEmpty())
+        text += QStringLiteral("<div style='font-size: 12px; color: #AAA'>") + detail.toHtmlEscaped()
             + QStringLiteral("</div>");
     LibraryDialog(parent_->window(), text, {{tr("Close"), {}}});
     Q_EMIT Failed(text);

@@ -1,12 +1,14 @@
 // CourseAdder — "Add Course…" of the interface. A course package folder, chosen with the folder
 // chooser or dropped on the window, goes through the same import as `lumbo-course import`
-// (library/course_import.h): it is checked on the interface thread, its files are copied on a
-// worker thread while a progress dialog shows (its Cancel stops the copy), and the rows are
-// stored once every file is in place; Added then names the new course. A package that is
-// refused, or a copy that fails, shows a message dialog and leaves the library as it was.
+// (library/course_import.h): the package is read and checked on a worker thread, compared with
+// the library on the interface thread, staged and checked on the worker while a progress dialog
+// shows (its Cancel stops the work), and stored once the staged copy is whole; Added then names
+// the new course. A package that is refused, or a copy that fails, shows a message dialog and
+// leaves the library as it was. No package file is read on the interface thread.
 //
-// Thread: interface thread. The one worker thread only copies files (no database, no widget);
-// it reports through atomics that a timer on the interface thread reads. The adder is owned by
+// Thread: interface thread. The one worker thread only reads the package and writes the staged
+// folder (no database, no widget); it reports through atomics that a timer on the interface
+// thread reads, and hands each finished stage back with a posted call. The adder is owned by
 // the sidebar; destroying it cancels a running copy and waits for the worker.
 #pragma once
 
@@ -40,19 +42,22 @@ public:
 
     // Asks for a package folder with the folder chooser, then adds it; cancelling does nothing.
     void Choose();
-    // Starts adding the package in `folder`. False, and nothing done, while another package is
-    // being added; true otherwise (the outcome follows as Added or Failed).
+    // Starts adding the package in `folder` and returns at once. False, and nothing done, while
+    // another package is being added; true otherwise (the outcome follows as Added or Failed).
     bool Add(const QString& folder);
-    // A package is being copied.
+    // A package is being read or copied.
     bool Busy() const { return job_ != nullptr; }
-    // The progress dialog while files are copied; null otherwise.
+    // The progress dialog while the package is read and copied; null otherwise.
     WDialog* ProgressDialog() const;
 
 Q_SIGNALS:
     // The course is stored (its files are in its folder); ids are the raw 12-byte values.
     void Added(const QByteArray& lid, const QByteArray& cid);
-    // Nothing was stored; `message` is the text of the dialog that says why. Not emitted when
-    // the user cancelled the copy.
+    // The stored course (lid, cid) is about to be replaced by the staged one: whatever writes
+    // into its folder (a scheduled download) must let go first.
+    void Replacing(const QByteArray& lid, const QByteArray& cid);
+    // Nothing was stored; `message` is the text of the dialog that says why (also when this
+    // very version is in the library already). Not emitted when the user cancelled.
     void Failed(const QString& message);
 
 protected:
@@ -62,7 +67,9 @@ private:
     struct Job;
     void ShowProgress();
     void UpdateProgress();
+    void Planned();
     void Copied();
+    void CloseProgress();
     void Refuse(const ImportResult& result);
 
     QWidget* parent_;

@@ -22,6 +22,7 @@
 #include "library/course_add.h"
 #include "library/look.h"
 #include "platform/desktop.h"
+#include "store/picture_files.h"
 #include "view/icon_button.h"
 #include "view/menu_action.h"
 
@@ -94,22 +95,16 @@ bool WCourse::DeleteFiles()
 
     // The folder may be one the user also keeps other things in ("Change Storage Location"):
     // only what the player put there goes — the media files the course names or the queue holds
-    // (both variants, and copies cut short), the pictures the course documents name, then the
-    // picture folder and the course folder if nothing else is left in them.
+    // (both variants, and copies cut short), the pictures the player wrote (fetched or
+    // imported, as recorded), then the picture folder and the course folder if nothing else is
+    // left in them.
     QVector<QByteArray> ids;
-    QStringList pictures;
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT data, info FROM courses WHERE lid = ? AND cid = ?"));
+    q.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
     q.addBindValue(lid);
     q.addBindValue(cid);
-    if (q.exec() && q.next()) {
-        const QJsonArray content = ParseArray(q.value(0).toByteArray());
-        ids = MediaIds(content);
-        pictures = PictureNames(content);
-        const QString cover = ReadCourseInfo(ParseObject(q.value(1).toByteArray())).img;
-        if (!cover.isEmpty() && !pictures.contains(cover))
-            pictures.append(cover);
-    }
+    if (q.exec() && q.next())
+        ids = MediaIds(ParseArray(q.value(0).toByteArray()));
     q.prepare(QStringLiteral("SELECT mid FROM downloads WHERE lid = ? AND cid = ?"));
     q.addBindValue(lid);
     q.addBindValue(cid);
@@ -134,8 +129,10 @@ bool WCourse::DeleteFiles()
             remove(folder.filePath(name + QStringLiteral(".part")));
         }
     const QDir data(DataFolderOf(path));
-    for (const QString& name : qAsConst(pictures))
-        remove(data.filePath(name));
+    for (const QString& name : PictureFilesIn(data.path()))
+        if (IsPlainFileName(name))
+            remove(data.filePath(name));
+    ForgetPictureFiles(data.path());
     // rmdir removes only empty folders: whatever else is there stays, with its folder.
     QDir().rmdir(data.path());
     QDir().rmdir(folder.path());

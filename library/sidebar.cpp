@@ -10,6 +10,7 @@
 #include "build_config.h"
 #include "library/course_add.h"
 #include "library/course_list.h"
+#include "library/look.h"
 #include "library/outline.h"
 #include "library/pane.h"
 #include "store/settings.h"
@@ -40,6 +41,9 @@ WSide::WSide(QWidget* parent)
     connect(courses_, &SCourses::DatabaseError, this, &WSide::DatabaseError);
     connect(courses_, &SCourses::DeletingFiles, this, &WSide::DeletingFiles);
     connect(courses_, &SCourses::AddCourseRequested, adder_, &CourseAdder::Choose);
+    // adder -> download list: a refreshed course's folder is swapped; a download into it stops
+    // first (its row stays and continues into the new folder)
+    connect(adder_, &CourseAdder::Replacing, this, &WSide::DeletingFiles);
     // adder -> list, controller: the new course is listed and then opened
     connect(adder_, &CourseAdder::Added, this, [this](const QByteArray& lid, const QByteArray& cid) {
         ShowCourses();
@@ -70,15 +74,21 @@ bool WSide::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QFrame::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
-    // An open course stays as it is; one package at a time.
+    // One package at a time.
     const QString folder = CourseAdder::DroppedFolder(drop->mimeData());
-    if (folder.isEmpty() || outline_->isVisible() || adder_->Busy()) {
+    if (folder.isEmpty() || adder_->Busy()) {
         drop->ignore();
         return true;
     }
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop)
+    if (type != QEvent::Drop)
+        return true;
+    // The drop is taken so that the user hears why nothing happens; the open course, its
+    // outline and its entries stay as they are.
+    if (courseOpen_ && courseOpen_())
+        LibraryDialog(window(), tr("Close Course First."), {{tr("Close"), {}}});
+    else
         adder_->Add(folder);
     return true;
 }

@@ -10,8 +10,10 @@
 //
 // Adding a course: "Add Course…" in the empty library's notice and in the course list's menus
 // opens the folder chooser; a package folder dragged onto the sidebar's window is taken as
-// well (the sidebar makes its window accept drops and watches them), except while a course is
-// open. Either way the course is imported (CourseAdder) and then reported with CourseAdded.
+// well (the sidebar makes its window accept drops and watches them). While a course is open —
+// the main window's own state, asked through SetCourseOpen, never guessed from what is
+// visible — a dropped folder is refused with a message and the open course stays as it is.
+// Either way the course is imported (CourseAdder) and then reported with CourseAdded.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +23,8 @@
 #include <QSqlError>
 
 #include "library/content.h"
+
+#include <functional>
 
 class CourseAdder;
 class QVBoxLayout;
@@ -60,6 +64,9 @@ public:
     // Adds the course package in `folder` as "Add Course…" does after the folder chooser;
     // false while another one is being added.
     bool AddCourse(const QString& folder);
+    // How the sidebar learns whether a course is open (or opening): the main window's state.
+    // Without it no course counts as open.
+    void SetCourseOpen(std::function<bool()> isOpen) { courseOpen_ = std::move(isOpen); }
 
 Q_SIGNALS:
     // course card clicked -> Win::Course(lid, cid)
@@ -74,7 +81,8 @@ Q_SIGNALS:
     void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
     // "Delete File" confirmed -> Win::RemoveFiles(id)
     void DeleteRequested(const QByteArray& id);
-    // a course card is about to delete its files -> the download list's ReleaseFiles(lid, cid)
+    // a course card is about to delete its files, or an added package is about to replace a
+    // stored course's folder -> the download list's ReleaseFiles(lid, cid)
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
     // the course list query failed -> Win::DbError(error, window)
     void DatabaseError(const QSqlError& error);
@@ -95,4 +103,5 @@ private:
     QWidget* settings_ = nullptr;
     SCourse* outline_;
     CourseAdder* adder_;
+    std::function<bool()> courseOpen_;
 };

@@ -10,7 +10,8 @@ static void describe(QCommandLineParser& p)
     p.addOption({"path", "Put the course's media in FOLDER (default: the folder already stored "
                          "for the course, else one under the player's data folder).",
                  "FOLDER"});
-    p.addOption({"force", "Also replace a stored course whose version is newer than the package's."});
+    p.addOption({"force", "Replace whatever the library holds: a newer or the same version of the course, "
+                          "another download token of its group."});
     p.addPositionalArgument("DIR", "The course package folder (package.json, token, info.json, "
                                    "content.json, media/).");
 }
@@ -30,9 +31,13 @@ static int run(const QCommandLineParser& p)
         err << "import: cannot open the database in " << DataFolder() << '\n';
         return 1;
     }
+    // An import stopped half-way (a kill, a power cut) is finished or undone first.
+    RecoverImports();
     const ImportResult r = ImportCourse(options);
-    (r.ok ? out : err) << "import: " << r.message << '\n';
-    return r.ok ? 0 : 1;
+    // This very version in the library already is no failure: there was nothing to do.
+    const bool fine = r.ok || r.failure == ImportFailure::SameVersion;
+    (fine ? out : err) << "import: " << r.message << '\n';
+    return fine ? 0 : 1;
 }
 
 LUMBO_COMMAND("import", "put a course package into the player's library (its database)", describe, run)

@@ -58,6 +58,26 @@
         <source>Course Store Failed.</source>
         <translation>تعذّر حفظ الدورة في المكتبة. لم يتم تغيير أي شيء.</translation>
     </message>
+    <message>
+        <source>Checking Course.</source>
+        <translation>جارٍ فحص حزمة الدورة…</translation>
+    </message>
+    <message>
+        <source>Course Same Version %1.</source>
+        <translation>هذا الإصدار من الدورة (الإصدار %1) موجود بالفعل في المكتبة. لم يتم نسخ أي شيء.</translation>
+    </message>
+    <message>
+        <source>Course Token Changed.</source>
+        <translation>تعطي هذه الحزمة مجموعة الدورة مفتاح تنزيل آخر، وهي ليست إصدارًا أحدث من دورة في المكتبة. لم يتم تغيير أي شيء.</translation>
+    </message>
+    <message>
+        <source>Course No Space %1 %2.</source>
+        <translation>لا توجد مساحة كافية لملفات الدورة (المطلوب %1 ميغابايت، والمتاح %2 ميغابايت). لم يتم تغيير أي شيء.</translation>
+    </message>
+    <message>
+        <source>Course Skipped.</source>
+        <translation>تمت إضافة الدورة. تم استبعاد بعض عناصر الحزمة لأنها روابط أو ليست ملفات عادية:</translation>
+    </message>
 </context>
 <context>
     <name>Downloader</name>
@@ -615,6 +635,14 @@
     <message>
         <source>Settings</source>
         <translation>الإعدادات</translation>
+    </message>
+    <message>
+        <source>Close Course First.</source>
+        <translation>أغلق الدورة المفتوحة قبل إضافة دورة أخرى.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
     </message>
 </context>
 <context>

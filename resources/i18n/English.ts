@@ -58,6 +58,26 @@
         <source>Course Store Failed.</source>
         <translation>The course could not be stored in the library. Nothing was changed.</translation>
     </message>
+    <message>
+        <source>Checking Course.</source>
+        <translation>Checking the course package…</translation>
+    </message>
+    <message>
+        <source>Course Same Version %1.</source>
+        <translation>This version of the course (version %1) is already in the library. Nothing was copied.</translation>
+    </message>
+    <message>
+        <source>Course Token Changed.</source>
+        <translation>This package gives the course group another download key, and it is not a newer version of a course in the library. Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Course No Space %1 %2.</source>
+        <translation>There is not enough free space for the course files (%1 MB needed, %2 MB free). Nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Course Skipped.</source>
+        <translation>The course was added. Some entries of the package were left out because they are links or not regular files:</translation>
+    </message>
 </context>
 <context>
     <name>Downloader</name>
@@ -607,6 +627,14 @@
     <message>
         <source>Settings</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Close Course First.</source>
+        <translation>Close the open course before adding another one.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>

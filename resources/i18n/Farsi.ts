@@ -58,6 +58,26 @@
         <source>Course Store Failed.</source>
         <translation>دوره در کتابخانه ذخیره نشد. هیچ تغییری داده نشد.</translation>
     </message>
+    <message>
+        <source>Checking Course.</source>
+        <translation>در حال بررسی بسته دوره…</translation>
+    </message>
+    <message>
+        <source>Course Same Version %1.</source>
+        <translation>همین نسخه از دوره (نسخه %1) در کتابخانه هست. چیزی کپی نشد.</translation>
+    </message>
+    <message>
+        <source>Course Token Changed.</source>
+        <translation>این بسته کلید دانلود دیگری برای گروه دوره می‌دهد و نسخه جدیدتر دوره‌ای از کتابخانه نیست. هیچ تغییری داده نشد.</translation>
+    </message>
+    <message>
+        <source>Course No Space %1 %2.</source>
+        <translation>فضای خالی برای فایل‌های دوره کافی نیست (%1 مگابایت لازم است، %2 مگابایت خالی است). هیچ تغییری داده نشد.</translation>
+    </message>
+    <message>
+        <source>Course Skipped.</source>
+        <translation>دوره افزوده شد. چند مورد از بسته کنار گذاشته شد، چون پیوند یا فایل معمولی نیستند:</translation>
+    </message>
 </context>
 <context>
     <name>Downloader</name>
@@ -619,6 +639,14 @@
     <message>
         <source>Settings</source>
         <translation>تنظیمات</translation>
+    </message>
+    <message>
+        <source>Close Course First.</source>
+        <translation>پیش از افزودن دوره دیگر، دوره باز را ببندید.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
     </message>
 </context>
 <context>

@@ -58,6 +58,26 @@
         <source>Course Store Failed.</source>
         <translation>خولەکە لە کتێبخانەکەدا پاشەکەوت نەکرا. هیچ شتێک نەگۆڕدرا.</translation>
     </message>
+    <message>
+        <source>Checking Course.</source>
+        <translation>پشکنینی پاکێجی خول…</translation>
+    </message>
+    <message>
+        <source>Course Same Version %1.</source>
+        <translation>ئەم وەشانەی خولەکە (وەشانی %1) پێشتر لە کتێبخانەکەدا هەیە. هیچ شتێک لەبەر نەگیرایەوە.</translation>
+    </message>
+    <message>
+        <source>Course Token Changed.</source>
+        <translation>ئەم پاکێجە کلیلێکی داگرتنی تر بە گرووپی خولەکە دەدات، و وەشانێکی نوێتری خولێکی کتێبخانەکە نییە. هیچ شتێک نەگۆڕدرا.</translation>
+    </message>
+    <message>
+        <source>Course No Space %1 %2.</source>
+        <translation>شوێنی بەتاڵ بۆ فایلەکانی خول بەس نییە (%1 مێگابایت پێویستە، %2 مێگابایت بەتاڵە). هیچ شتێک نەگۆڕدرا.</translation>
+    </message>
+    <message>
+        <source>Course Skipped.</source>
+        <translation>خولەکە زیاد کرا. هەندێک بەشی پاکێجەکە وەلا نران چونکە بەستەرن یان فایلی ئاسایی نین:</translation>
+    </message>
 </context>
 <context>
     <name>Downloader</name>
@@ -619,6 +639,14 @@
     <message>
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
+    </message>
+    <message>
+        <source>Close Course First.</source>
+        <translation>پێش زیادکردنی خولێکی تر، خولە کراوەکە دابخە.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>داخستن</translation>
     </message>
 </context>
 <context>

@@ -3,13 +3,16 @@
 // asked for.
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "server/picture_fetch.h"
 #include "server/upload.h"
+#include "store/picture_files.h"
 #include "support/http_test_server.h"
+#include "support/temp_store.h"
 #include "support/wait.h"
 
 namespace {
@@ -61,4 +64,23 @@ TEST(PictureFetch, StoresAnAcceptedPictureOnceAndNothingOfARefusedOne)
     f.pictures.Fetch(f.folder.path(), QString(), [&done] { done = true; });
     EXPECT_TRUE(done);
     EXPECT_EQ(f.server.requestCount(), 2u);
+}
+
+// Every reply goes once it has finished, answered or refused (a missing picture used to leave
+// its reply with the shared client for the program's life), and only what was stored is
+// recorded as the player's own picture, for "Delete Files".
+TEST(PictureFetch, RepliesGoAndStoredPicturesAreRecorded)
+{
+    TempStore store;
+    ASSERT_TRUE(store.ok());
+    Fixture f;
+    f.server.setStatus(404);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(f.FetchAndWait(name));
+    f.server.setStatus(200);
+    f.server.setBody("PNG");
+    ASSERT_TRUE(f.FetchAndWait("d.png"));
+    EXPECT_TRUE(WaitFor([&] { return f.client.findChildren<QNetworkReply*>().isEmpty(); }))
+        << f.client.findChildren<QNetworkReply*>().size() << " replies left";
+    EXPECT_EQ(PictureFilesIn(f.folder.path()), QStringList({"d.png"}));
 }

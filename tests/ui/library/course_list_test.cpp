@@ -24,6 +24,7 @@
 #include "library/look.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
+#include "store/picture_files.h"
 #include "store/settings.h"
 #include "support/library_fixtures.h"
 #include "support/temp_store.h"
@@ -267,9 +268,13 @@ TEST_F(CourseListTest, DeleteFilesTakesOnlyWhatThePlayerMade)
     queued.addBindValue(QByteArray::fromHex(m3.toLatin1()));
     ASSERT_TRUE(queued.exec());
 
+    // Pictures go when the player wrote them (recorded when fetched or imported), not because
+    // the documents name them: q.png is named, but the user put it there.
     const QStringList own = {m1 + ".vexa", m1 + "L.vexa", m2 + ".vexa.part", m3 + "L.vexa", "data/cover.png",
-                             "data/v.png", "data/p1.png", "data/q.png"};
-    const QStringList foreign = {"holiday.mp4", "ffffffffffffffffffffffff.vexa", "data/notes.txt", "outside.png"};
+                             "data/v.png", "data/p1.png"};
+    const QStringList foreign = {"holiday.mp4", "ffffffffffffffffffffffff.vexa", "data/notes.txt", "outside.png", "data/q.png"};
+    for (const char* name : {"cover.png", "v.png", "p1.png"})
+        ASSERT_TRUE(RecordPictureFile(videos + "/data", name));
     auto make = [&](const QStringList& names) {
         for (const QString& name : names) {
             QDir().mkpath(QFileInfo(videos + "/" + name).path());
@@ -301,7 +306,8 @@ TEST_F(CourseListTest, DeleteFilesTakesOnlyWhatThePlayerMade)
     // With nothing else left, the picture folder and the course folder go too.
     for (const QString& name : foreign)
         ASSERT_TRUE(QFile::remove(videos + "/" + name));
-    ASSERT_NO_FATAL_FAILURE(make({m1 + ".vexa", "data/q.png"}));
+    ASSERT_NO_FATAL_FAILURE(make({m1 + ".vexa", "data/p1.png"}));
+    ASSERT_TRUE(RecordPictureFile(videos + "/data", "p1.png"));
     EXPECT_TRUE(card->DeleteFiles());
     EXPECT_FALSE(QDir(videos).exists());
 }

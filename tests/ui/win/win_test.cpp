@@ -1,7 +1,7 @@
 // The main window controller on the offscreen platform with a real database: layout choice,
 // keyboard map, speed warning, database error report, opening a course whose group is gone, and
-// an exam passed on the window's exam screen, and deleting files that the scheduled download is
-// fetching.
+// an exam passed on the window's exam screen, deleting files that the scheduled download is
+// fetching, and a package folder dropped while a course is open.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -10,10 +10,12 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QUrl>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include "downloads/scheduled_downloader.h"
 #include "exam/exam_screen.h"
 #include "exam/question.h"
+#include "library/course_add.h"
 #include "library/course_list.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
@@ -234,7 +237,9 @@ TEST_F(WinFixture, ExamPassOnTheWindowIsRecordedAndUnlocks)
 
 // "Delete File" on an entry and "Delete Files" on its course while the scheduled download
 // fetches that very file: the job is stopped before the file goes, so nothing is written into
-// a deleted file, and the row, still queued, fetches the file anew from zero.
+// a deleted file. After "Delete File" the entry's queued row goes too (the user deleted the
+// lesson; fetching it again at once would undo that); after "Delete Files" the row, still
+// queued, fetches the file anew from zero.
 TEST_F(WinFixture, DeletingAFileBeingFetchedStopsItsScheduledDownloadFirst)
 {
     const QByteArray lid = QByteArray::fromHex("0a0b0c0d0e0f101112131415");
@@ -287,10 +292,23 @@ TEST_F(WinFixture, DeletingAFileBeingFetchedStopsItsScheduledDownloadFirst)
         } else {
             win->Course(lid, cid);
             ASSERT_EQ(win->Sidebar()->Outline()->Entries().size(), 1);
-            win->RemoveFiles(win->Sidebar()->Outline()->Entries()[0]->entry.id);
+            // The outline's "Delete File", confirmed.
+            Q_EMIT win->Sidebar()->DeleteRequested(win->Sidebar()->Outline()->Entries()[0]->entry.id);
         }
         EXPECT_FALSE(downloads->Worker()->Busy()) << "the job let go of the file before it went";
         EXPECT_FALSE(QFile::exists(file));
+        if (!wholeCourse) {
+            EXPECT_TRUE(downloads->Rows().isEmpty()) << "the deleted lesson is still queued";
+            QSqlQuery rows("SELECT COUNT(*) FROM downloads");
+            ASSERT_TRUE(rows.next());
+            EXPECT_EQ(rows.value(0).toInt(), 0);
+            // With no row left, nothing can fetch it again: the queue goes idle.
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(downloads->Worker()->Busy());
+            EXPECT_FALSE(QFile::exists(file));
+            win->CloseCourse();
+            continue;
+        }
 
         ASSERT_TRUE(WaitFor([&] { return downloads->Rows().isEmpty(); }, 30000));
         QFile local(file);
@@ -301,7 +319,66 @@ TEST_F(WinFixture, DeletingAFileBeingFetchedStopsItsScheduledDownloadFirst)
         for (const QJsonObject& request : serve.Requests())
             fromZero += request["bytes"].toDouble() == 0.0 ? 1 : 0;
         EXPECT_GE(fromZero, 2) << "fetched anew from zero";
-        if (!wholeCourse)
-            win->CloseCourse();
     }
+}
+
+// A package folder dropped on the window while a course is open — the sidebar hidden (a lesson
+// watched full width) or shown — is refused with a message: the open course stays open and
+// usable, its outline stays, and nothing is added.
+TEST_F(WinFixture, APackageDroppedWhileACourseIsOpenIsRefusedAndTheCourseStaysUsable)
+{
+    const QString lid = "0a0a0a0a0a0a0a0a0a0a0a0a", cid = "0b0b0b0b0b0b0b0b0b0b0b0b";
+    const QString textId = "0d0d0d0d0d0d0d0d0d0d0d0d";
+    QTemporaryDir folder, packages;
+    ASSERT_TRUE(InsertGroup(lid, "0123456789abcdef0123456789abcdef"));
+    ASSERT_TRUE(InsertCourse(lid, cid, folder.path(), R"({"name": "Open"})",
+                             QStringLiteral(R"([{"type":"txt","_id":"%1","name":"Notes","stat":1,"text":"<p>notes</p>"}])")
+                                 .arg(textId)
+                                 .toUtf8()));
+    // A good package of another course.
+    const QString pkg = packages.filePath("other");
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"package.json", R"({"lid": "1c1c1c1c1c1c1c1c1c1c1c1c", "cid": "1d1d1d1d1d1d1d1d1d1d1d1d", "sync": 1})"},
+             {"token", "fedcba9876543210fedcba9876543210"},
+             {"info.json", R"({"name": "Dropped"})"},
+             {"content.json", "[]"}}) {
+        QDir().mkpath(pkg);
+        QFile f(pkg + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    DialogRecorder dialogs;
+    win->show();
+    win->Course(QByteArray::fromHex(lid.toLatin1()), QByteArray::fromHex(cid.toLatin1()));
+    ASSERT_TRUE(win->CourseActive());
+    WSide* side = win->Sidebar();
+    for (const bool sidebarShown : {false, true}) {
+        SCOPED_TRACE(sidebarShown ? "sidebar shown" : "sidebar hidden");
+        if (side->isHidden() == sidebarShown)
+            win->Screen()->SideButton()->click();
+        ASSERT_EQ(!side->isHidden(), sidebarShown);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(pkg)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win.get(), &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win.get(), &drop);
+        ASSERT_TRUE(WaitFor([&] { return !side->Adder()->Busy(); }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.lastText(), "Close Course First.");   // the key: no catalogue here
+        EXPECT_TRUE(win->CourseActive());
+        EXPECT_TRUE(side->Outline()->isVisibleTo(side)) << "the outline gave way to the course list";
+        EXPECT_FALSE(side->Courses()->isVisibleTo(side));
+        WContent* text = side->Outline()->Find(QByteArray::fromHex(textId.toLatin1()));
+        ASSERT_NE(text, nullptr);
+        win->Open(text->entry);
+        EXPECT_EQ(win->Current(), text);
+        EXPECT_TRUE(win->Screen()->TextOverlay()->isVisible());
+        win->StopItem(false, false);
+    }
+    QSqlQuery count("SELECT COUNT(*) FROM courses");
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.value(0).toInt(), 1);
+    win->CloseCourse();
+    EXPECT_TRUE(side->Courses()->isVisibleTo(side));
 }
