@@ -71,6 +71,7 @@ private:
 
 class HttpBackend : public httplib::Server {
 public:
+    ~HttpBackend() override { Close(); }
     // Runs httplib's own server on a private loopback port (see above); false when that fails.
     bool Open();
     // Stops it: streamed answers end. The backend answers no request after this.
@@ -107,7 +108,7 @@ public:
 
 private:
     void AcceptLoop();
-    void Serve(int fd, ConnectionStream::Clock::time_point accepted);
+    void Serve(int fd);
     bool Track(int fd);    // false when stopping (the connection is not served)
     void Untrack(int fd);
     int Bind(const Config& config, int port, QString* error);  // 0, or the failing errno

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "library/picture_confinement.h"
+#include "support/ui_checks.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ void WritePicture(const QString& path, QColor colour)
     QImage image(40, 40, QImage::Format_RGB32);
     image.fill(colour);
     ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
-}
-
-int Pixels(const QImage& image, QColor colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == colour ? 1 : 0;
-    return n;
 }
 
 // The label as shown, its text confined to `data`.
@@ -71,11 +63,11 @@ TEST(PictureConfinement, OnlyPicturesDirectlyInTheDataFolderAreShown)
     };
     for (const Case& c : outside) {
         const QImage shot = Shown(c.html, data);
-        EXPECT_EQ(Pixels(shot, Qt::red), 0) << c.name;
+        EXPECT_EQ(uicheck::Pixels(shot, Qt::red), 0) << c.name;
     }
     // Without a data folder nothing of the disk is shown; with it, the course's own picture is.
     const QString own = QStringLiteral("<img src='%1/own.png'>").arg(data);
-    EXPECT_EQ(Pixels(Shown(own, QString()), Qt::green), 0);
-    EXPECT_EQ(Pixels(Shown(own, data), Qt::green), 40 * 40);
-    EXPECT_EQ(Pixels(Shown(QStringLiteral("<img src='file://%1/own.png'>").arg(data), data), Qt::green), 40 * 40);
+    EXPECT_EQ(uicheck::Pixels(Shown(own, QString()), Qt::green), 0);
+    EXPECT_EQ(uicheck::Pixels(Shown(own, data), Qt::green), 40 * 40);
+    EXPECT_EQ(uicheck::Pixels(Shown(QStringLiteral("<img src='file://%1/own.png'>").arg(data), data), Qt::green), 40 * 40);
 }
