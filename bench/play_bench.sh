@@ -9,7 +9,8 @@
 #            server's part of it
 #   rss      peak resident memory of the player in MiB (VmHWM)
 #   painted  pictures painted, in % of the pictures due at 1× (ours: the player's own counts,
-#            LUMBO_FRAME_STATS; mpv: 1 - its dropped frames / frames played)
+#            from BUILD_DIR/bench/lumboplayer_counted, see bench/counted_player.cpp; mpv: 1 - its
+#            dropped frames / frames played)
 #   first    ms from start to the first picture (ours: the lesson's start to its first painted
 #            picture, file on disk; mpv: from launch, its log's "first video frame" line)
 #   seek     ms from a jump (to the nearest seek point of seconds 40, 15, 50, 25, 35) to the
@@ -27,7 +28,8 @@
 # (BUILD_DIR/bench-data/engine/lesson720.{mp4,vexa}); the 1080p lesson is made here and cached.
 #
 # LUMBO_PLAY_BASELINE=PLAYER_BINARY adds runs of another build of the player (for example the
-# previous version built with the same LUMBO_FRAME_STATS counts), written as play_*_base_*.txt.
+# previous version's lumboplayer_counted, or an older lumboplayer that counted pictures itself
+# when LUMBO_FRAME_STATS named a file), written as play_*_base_*.txt.
 #
 # The player is driven like a user: a one-lesson course is imported, the lesson file is put in
 # place as if downloaded, the player starts with a fresh data folder, English is chosen, the
@@ -44,7 +46,7 @@ fi
 BUILD=$(cd "$1" && pwd); OUT=$2; PLAY=${3:-20}; ROUNDS=${4:-3}
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 TOOL=$BUILD/tools/lumbo-course
-PLAYER=$BUILD/lumboplayer
+PLAYER=$BUILD/bench/lumboplayer_counted  # the player plus its picture counts
 DATA=$BUILD/bench-data/play
 mkdir -p "$DATA" "$OUT"
 for f in "$TOOL" "$PLAYER" "$BUILD/bench-data/engine/lesson720.vexa"; do
@@ -188,7 +190,7 @@ ours() {
     sleep 1
   done
   put "$who$res.seek" $(span_ms "$stats" seek picture)
-  stop_pid                                      # SIGTERM: the counts are written
+  stop_pid                                      # SIGTERM: the player closes, the counts are written
   line=$(grep '^frames due' "$stats" | tail -1)
   due=$(echo "$line" | awk '{print $3}'); painted=$(echo "$line" | awk '{print $7}')
   [ -n "$due" ] && [ "$due" -gt 0 ] && put "$who$res.painted" "$($PY -c "print(100 * $painted / $due)")"

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "library/look.h"
+#include "library/picture_confinement.h"
 
 namespace {
 const QChar kRtlMark(0x200F);

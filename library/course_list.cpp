@@ -21,6 +21,7 @@
 #include "library/content.h"
 #include "library/course_add.h"
 #include "library/look.h"
+#include "library/picture_confinement.h"
 #include "platform/desktop.h"
 #include "store/picture_files.h"
 #include "view/icon_button.h"

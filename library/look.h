@@ -19,7 +19,6 @@
 
 #include <functional>
 
-class QImage;
 class QLabel;
 class QWidget;
 
@@ -61,15 +60,6 @@ QString ArrowVariant();
 // True when an HTML fragment has visible text: converted to plain text with all white space
 // removed it is not empty.
 bool HasVisibleText(const QString& html);
-// The picture shown in rich text in place of one that may not or cannot be read: the toolkit's
-// empty-file picture (never null).
-QImage EmptyPictureStandIn();
-// Confines the pictures of a rich-text label (course documents' descriptions) like the text
-// viewer's: only picture files directly in `dataFolder` are shown, every other picture reference
-// (any other local file, background images, style sheets) reads as the empty-file picture or
-// as nothing. Call right after setText; a label whose text changes must be confined again.
-// Costs a second parse only for texts that could name a resource at all.
-void ConfinePictures(QLabel* label, const QString& dataFolder);
 // Runs `menu` at the press point when `event` carries the start of a tap-and-hold gesture
 // (touch screens open the same menu as a right click). True when the event was such a gesture.
 bool HandleTapAndHold(QEvent* event, const std::function<void(const QPoint&)>& menu);

@@ -14,6 +14,7 @@
 
 #include "build_config.h"
 #include "library/look.h"
+#include "library/picture_confinement.h"
 #include "platform/desktop.h"
 #include "store/settings.h"
 #include "view/menu_action.h"

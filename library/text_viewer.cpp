@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include "library/look.h"
+#include "library/picture_confinement.h"
 #include "platform/desktop.h"
 
 namespace {

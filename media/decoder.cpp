@@ -5,7 +5,7 @@
 #include "media/byte_source.h"
 #include "media/container.h"
 #include "media/downloader.h"
-#include "media/frame_stats.h"
+#include "media/frame_observer.h"
 #include "media/player.h"
 #include "media/post_call.h"
 #include "media/video_pipeline.h"
@@ -141,7 +141,8 @@ quint32 Decoder::Start(const MediaItem& item)
     }
     const QString folder = folder_;
     const QString base = downloadBase_;
-    framestats::Asked("start");
+    if (FrameObserver* o = TheFrameObserver())
+        o->PictureAsked(FrameObserver::Ask::Start);
     // Only this thread writes generation_, so the read-then-store is not a race.
     const quint32 generation = generation_.load() + 1;
     generation_ = generation;
@@ -216,7 +217,8 @@ void Decoder::Seek(int second, int mode)
         seekMode_ = mode;
         seekPending_ = true;
         stop_.Notify();  // a refill wait gives way to the seek
-        framestats::Asked("seek");
+        if (FrameObserver* o = TheFrameObserver())
+            o->PictureAsked(FrameObserver::Ask::Seek);
     }
 }
 
@@ -511,8 +513,9 @@ ErrorTriple DecoderItemRun::KeepAndQueuePicture(Player& player)
     const bool late = VideoFrameLate(frame->pts, frame->pkt_duration, player.ClockUs());
     if (!KeepVideoFrame(n, speed, late, flushing)) {
         // Dropped before it is scaled: a late picture costs only its decoding.
-        if (late && std::fmod(n + 1, speed) < 1.0)
-            framestats::Add(framestats::kDroppedBeforeScale);
+        FrameObserver* o = TheFrameObserver();
+        if (o && late && std::fmod(n + 1, speed) < 1.0)
+            o->PictureDropped(FrameObserver::Drop::BeforeScale);
         return {};
     }
     return video.FilterAndQueue(frame, player);

@@ -1,8 +1,8 @@
 // Player — the playback thread over the play queue.
 #include "media/player.h"
 
-#include "media/frame_stats.h"
-#include "media/video_pipeline.h"
+#include "media/frame_observer.h"
+#include "media/picture_timing.h"
 
 #include <QAudioOutput>
 
@@ -375,13 +375,15 @@ void PlayerRun::ShowDue(Clock::time_point now, Clock::time_point* next)
             picture = head;
         }
         if (late) {
-            framestats::Add(framestats::kDroppedAfterScale);
+            if (FrameObserver* o = TheFrameObserver())
+                o->PictureDropped(FrameObserver::Drop::AfterScale);
             FreeFrame(picture);
             continue;
         }
         pictureShown = true;
         lastShown = now;
-        framestats::Add(framestats::kShown);
+        if (FrameObserver* o = TheFrameObserver())
+            o->PictureShown();
         Q_EMIT p.Paint(AdoptVideoFrame(picture));
     }
 }
@@ -416,7 +418,8 @@ void PlayerRun::Flush(std::unique_lock<std::mutex>& locker)
         clock.Reset();
         pictureShown = true;
         lastShown = Clock::now();
-        framestats::Add(framestats::kShown);
+        if (FrameObserver* o = TheFrameObserver())
+            o->PictureShown();
         Q_EMIT p.Paint(AdoptVideoFrame(picture));
     }
 }

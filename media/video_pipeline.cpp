@@ -1,8 +1,9 @@
-// VideoPipeline — H.264 decoder and video filter graph.
+// VideoPipeline — H.264 decoder and video filter graph: sizes, scaling, the halved luma.
 #include "media/video_pipeline.h"
 
 #include "media/container.h"
 #include "media/player.h"
+#include "media/row_kernels.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -13,12 +14,7 @@ extern "C" {
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 QString ScaleFlags(int vquality)
 {
@@ -76,7 +72,7 @@ int LoopFilterSkip(int codedWidth, int codedHeight, const PictureSize& shown)
     return halved ? AVDISCARD_BIDIR : AVDISCARD_DEFAULT;
 }
 
-bool HalvesLuma(int codedWidth, int codedHeight, int pixelFormat, int chromaLocation, const PictureSize& shown)
+bool ShouldHalveLuma(int codedWidth, int codedHeight, int pixelFormat, int chromaLocation, const PictureSize& shown)
 {
     if (pixelFormat != AV_PIX_FMT_YUV420P && pixelFormat != AV_PIX_FMT_YUVJ420P)
         return false;
@@ -87,48 +83,6 @@ bool HalvesLuma(int codedWidth, int codedHeight, int pixelFormat, int chromaLoca
         return false;
     return shown.width > 0 && shown.height > 0 && int64_t(shown.width) * 5 <= int64_t(codedWidth) * 2
         && int64_t(shown.height) * 5 <= int64_t(codedHeight) * 2;
-}
-
-void HalveLumaRow(const uint8_t* row0, const uint8_t* row1, uint8_t* out, int outWidth)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi16(0x00ff), two = _mm_set1_epi16(2);
-    // Each 16-bit lane holds a pair of neighbours: the low byte and the high byte summed.
-    const auto pairs = [&](const uint8_t* p) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8));
-    };
-    for (; x + 16 <= outWidth; x += 16) {
-        const __m128i a = _mm_add_epi16(_mm_add_epi16(pairs(row0 + 2 * x), pairs(row1 + 2 * x)), two);
-        const __m128i b = _mm_add_epi16(_mm_add_epi16(pairs(row0 + 2 * x + 16), pairs(row1 + 2 * x + 16)), two);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_packus_epi16(_mm_srli_epi16(a, 2), _mm_srli_epi16(b, 2)));
-    }
-#endif
-    for (; x < outWidth; ++x)
-        out[x] = uint8_t((row0[2 * x] + row0[2 * x + 1] + row1[2 * x] + row1[2 * x + 1] + 2) >> 2);
-}
-
-void ShiftChromaRow(const uint8_t* in, uint8_t* out, int width)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-    const auto mix = [&](__m128i here, __m128i next) {
-        const __m128i three = _mm_add_epi16(_mm_slli_epi16(here, 1), here);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(three, next), two), 2);
-    };
-    for (; x + 17 <= width; x += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 1));
-        const __m128i lo = mix(_mm_unpacklo_epi8(here, zero), _mm_unpacklo_epi8(next, zero));
-        const __m128i hi = mix(_mm_unpackhi_epi8(here, zero), _mm_unpackhi_epi8(next, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; x < width; ++x)
-        out[x] = uint8_t((3 * in[x] + in[std::min(x + 1, width - 1)] + 2) >> 2);
 }
 
 QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange)
@@ -151,50 +105,6 @@ QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int co
         .arg(ZScaleFilter(vquality), matrix, range);
 }
 
-bool KeepVideoFrame(double n, double speed, bool late, bool flushing)
-{
-    if (n == 0 || flushing)
-        return true;
-    if (std::fmod(n + 1, speed) >= 1.0)
-        return false;
-    return !late;
-}
-
-bool VideoFrameLate(int64_t pts, int64_t durationUs, int64_t clockUs)
-{
-    if (clockUs == kNoClock || pts == AV_NOPTS_VALUE)
-        return false;
-    const int64_t shownFor = durationUs > 0 ? durationUs : kDefaultFrameUs;
-    // A picture one behind is still worth showing: the Player catches up over the next ones.
-    return pts + 2 * shownFor <= clockUs;
-}
-
-void PackRgb32Row(const uint8_t* g, const uint8_t* b, const uint8_t* r, uint8_t* out, int width)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i opaque = _mm_set1_epi8(char(0xff));
-    for (; x + 16 <= width; x += 16) {
-        const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
-        const __m128i gv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
-        const __m128i rv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x));
-        const __m128i bgLow = _mm_unpacklo_epi8(bv, gv), bgHigh = _mm_unpackhi_epi8(bv, gv);
-        const __m128i raLow = _mm_unpacklo_epi8(rv, opaque), raHigh = _mm_unpackhi_epi8(rv, opaque);
-        auto* o = reinterpret_cast<__m128i*>(out + 4 * x);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLow, raLow));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLow, raLow));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
-    }
-#endif
-    for (; x < width; ++x) {
-        out[4 * x] = b[x];
-        out[4 * x + 1] = g[x];
-        out[4 * x + 2] = r[x];
-        out[4 * x + 3] = 0xff;
-    }
-}
-
 int PainterSliceThreads(int cores)
 {
     return std::clamp(cores - 1, 1, 4);
@@ -202,9 +112,7 @@ int PainterSliceThreads(int cores)
 
 void VideoPipeline::Reset()
 {
-    times_.clear();
-    nextUs_ = -1;
-    intervalUs_ = 0;
+    times_.Start(0);
     in_ = out_ = nullptr;
     zimg_ = false;
     scaledSize_ = PictureSize();
@@ -251,7 +159,7 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
     zimg_ = !gpu && avfilter_get_by_name("zscale") != nullptr;
     timeBase_ = stream.timeBase;
     if (stream.frameRate.num > 0 && stream.frameRate.den > 0)
-        intervalUs_ = 1e6 * stream.frameRate.den / stream.frameRate.num;
+        times_.Start(1e6 * stream.frameRate.den / stream.frameRate.num);
 
     const AVCodec* decoder = avcodec_find_decoder(stream.parameters->codec_id);
     if (!decoder)
@@ -288,7 +196,7 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
     if (!gpu)
         scaledSize_ = FitPicture(codec_->width, codec_->height, width, height);
     halve_ = !gpu && zimg_
-        && HalvesLuma(codec_->width, codec_->height, codec_->pix_fmt, codec_->chroma_sample_location, scaledSize_);
+        && ShouldHalveLuma(codec_->width, codec_->height, codec_->pix_fmt, codec_->chroma_sample_location, scaledSize_);
     halveFormat_ = codec_->pix_fmt;
     in_ = Create(graph_.get(), "buffer", "vin");
     if (!in_)
@@ -349,37 +257,11 @@ bool VideoPipeline::Decode(const AVPacket* packet, AVFrame* frame)
 {
     if (avcodec_send_packet(codec_.get(), packet) < 0)
         return false;
-    // Packet times are the sound time at the packet's place in the file, in decode order. The
-    // decoder hands pictures out in presentation order, each with the time of the packet it
-    // came from; giving them the packet times in file order instead keeps them rising when the
-    // stream reorders pictures (B-frames).
-    times_.push_back(packet->pts);
+    times_.Sent(packet->pts);
     av_frame_unref(frame);
     if (avcodec_receive_frame(codec_.get(), frame) < 0)
         return false;
-    frame->pts = times_.front();
-    times_.pop_front();
-    // What is left are the pictures the decoder holds back; more means packets that gave no
-    // picture (damaged ones), whose times must not shift the later pictures'.
-    while (times_.size() > size_t(std::max(codec_->has_b_frames, 0)))
-        times_.pop_front();
-    // The packet times sit on the sound packets' grid (21 ms for AAC at 48 kHz), so pictures
-    // of a steady stream would come 21 and 43 ms apart, several sometimes at one time. They go
-    // at the stream's own rate instead, pulled an eighth of the way towards the file's times
-    // (so they stay rising, between half and one and a half pictures apart); a jump of more
-    // than four pictures (a gap in the stream) is taken as it is.
-    if (intervalUs_ > 0) {
-        const double fileUs = double(frame->pts);
-        double us = fileUs;
-        if (nextUs_ >= 0) {
-            const double error = fileUs - nextUs_;
-            if (error <= 4 * intervalUs_)
-                us = nextUs_ + std::max(error, -4 * intervalUs_) / 8;
-        }
-        frame->pts = int64_t(std::llround(us));
-        nextUs_ = us + intervalUs_;
-        frame->pkt_duration = int64_t(std::llround(intervalUs_));
-    }
+    times_.Stamp(frame, codec_->has_b_frames);
     return true;
 }
 
@@ -390,8 +272,8 @@ ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
     // mid-way), or with chroma sited elsewhere, goes in as it is: zimg adapts to each picture.
     ff::Frame half;
     if (halve_ && frame->format == halveFormat_ && frame->width == codec_->width && frame->height == codec_->height
-        && HalvesLuma(frame->width, frame->height, frame->format, frame->chroma_location, scaledSize_)) {
-        half = HalveLuma(frame);
+        && ShouldHalveLuma(frame->width, frame->height, frame->format, frame->chroma_location, scaledSize_)) {
+        half = MakeHalvedLumaPicture(frame);
         if (!half)
             return {713, 1, {}};
     }
@@ -427,7 +309,7 @@ ff::Frame VideoPipeline::PackRgb32(const AVFrame* planar)
     return rgb;
 }
 
-ff::Frame VideoPipeline::HalveLuma(const AVFrame* picture)
+ff::Frame VideoPipeline::MakeHalvedLumaPicture(const AVFrame* picture)
 {
     const int w = picture->width / 2, h = picture->height / 2;
     const int line = FFALIGN(w, 64);
@@ -496,6 +378,5 @@ void VideoPipeline::FlushDecoder()
 {
     if (codec_)
         avcodec_flush_buffers(codec_.get());
-    times_.clear();
-    nextUs_ = -1;
+    times_.Flush();
 }

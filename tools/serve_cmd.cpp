@@ -42,7 +42,7 @@ void Describe(QCommandLineParser& p)
         {"uid-len", "Length in bytes of the installation identifier in report bodies (default "
                     "16), used to log their fields.", "N", "16"},
         {"faults", "Inject the faults described in FILE.json (a JSON array of rules; the format "
-                   "is described in tools/serve_server.h of the source).",
+                   "is described in tools/serve_faults.h of the source).",
          "FILE.json"},
     });
 }

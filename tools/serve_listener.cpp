@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -21,8 +23,6 @@ namespace {
 
 // httplib's own defaults for a connection's reads and writes.
 constexpr int kIoTimeoutMs = 5000;
-// How long a new connection may stay silent before its first byte tells the scheme.
-constexpr int kFirstByteTimeoutMs = 10000;
 
 // POLLIN (or POLLOUT) on fd within timeoutMs; a hung-up or failed socket counts as ready, so
 // the read or write that follows reports the end.
@@ -34,6 +34,12 @@ bool WaitFor(int fd, short events, int timeoutMs)
         rc = ::poll(&p, 1, timeoutMs);
     while (rc < 0 && errno == EINTR);
     return rc == 1;
+}
+
+int MsUntil(ConnectionStream::Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ConnectionStream::Clock::now());
+    return int(std::max<long long>(left.count(), 0));
 }
 
 void Address(const sockaddr_storage& a, std::string& ip, int& port)
@@ -80,7 +86,7 @@ protected:
 class PlainStream : public SocketStreamBase {
 public:
     using SocketStreamBase::SocketStreamBase;
-    bool is_readable() const override { return WaitReadable(kIoTimeoutMs); }
+    bool is_readable() const override { return WaitReadable(ReadWaitMs()); }
     bool WaitReadable(int timeoutMs) const override
     {
         return begin_ < end_ || WaitFor(fd_, POLLIN, timeoutMs);
@@ -102,10 +108,11 @@ public:
         const size_t n = std::min(size, end_ - begin_);
         std::memcpy(ptr, buffer_ + begin_, n);
         begin_ += n;
-        return ssize_t(n);
+        return CountRead(ptr, ssize_t(n)) ? ssize_t(n) : -1;
     }
     ssize_t write(const char* ptr, size_t size) override
     {
+        EndRequest();
         if (!is_writable())
             return -1;
         ssize_t sent;
@@ -120,35 +127,66 @@ private:
     size_t begin_ = 0, end_ = 0;
 };
 
-// TLS over a blocking socket whose receive and send timeouts bound every OpenSSL call.
+// TLS over a non-blocking socket: every OpenSSL call that would block waits in poll, so the
+// request's deadline bounds a record that arrives a byte at a time too.
 class TlsStream : public SocketStreamBase {
 public:
     TlsStream(int fd, SSL* ssl) : SocketStreamBase(fd), ssl_(ssl) {}
-    bool is_readable() const override { return WaitReadable(kIoTimeoutMs); }
+    bool is_readable() const override { return WaitReadable(ReadWaitMs()); }
     bool WaitReadable(int timeoutMs) const override
     {
         return ::SSL_pending(ssl_) > 0 || WaitFor(fd_, POLLIN, timeoutMs);
     }
     ssize_t read(char* ptr, size_t size) override
     {
-        if (!is_readable())
-            return -1;
-        ::ERR_clear_error();
-        const int got = ::SSL_read(ssl_, ptr, int(std::min<size_t>(size, 1 << 30)));
-        if (got > 0)
-            return got;
-        return ::SSL_get_error(ssl_, got) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+        for (;;) {
+            ::ERR_clear_error();
+            const int got = ::SSL_read(ssl_, ptr, int(std::min<size_t>(size, 1 << 30)));
+            if (got > 0)
+                return CountRead(ptr, got) ? got : -1;
+            const int error = ::SSL_get_error(ssl_, got);
+            if (error == SSL_ERROR_ZERO_RETURN)
+                return 0;
+            if (!Await(error, ReadWaitMs()))
+                return -1;
+        }
     }
     ssize_t write(const char* ptr, size_t size) override
     {
-        if (!is_writable())
-            return -1;
-        ::ERR_clear_error();
-        const int sent = ::SSL_write(ssl_, ptr, int(std::min<size_t>(size, 1 << 30)));
-        return sent > 0 ? sent : -1;
+        EndRequest();
+        for (;;) {
+            ::ERR_clear_error();
+            const int sent = ::SSL_write(ssl_, ptr, int(std::min<size_t>(size, 1 << 30)));
+            if (sent > 0)
+                return sent;
+            if (!Await(::SSL_get_error(ssl_, sent), kIoTimeoutMs))
+                return -1;
+        }
+    }
+    // The server's side of the handshake, done by `deadline`.
+    bool Accept(Clock::time_point deadline)
+    {
+        for (;;) {
+            ::ERR_clear_error();
+            const int rc = ::SSL_accept(ssl_);
+            if (rc == 1)
+                return true;
+            if (!Await(::SSL_get_error(ssl_, rc), MsUntil(deadline)))
+                return false;
+        }
     }
 
 private:
+    // Waits for what OpenSSL asked for; false on any other error or when nothing came in time.
+    bool Await(int error, int timeoutMs) const
+    {
+        if (error == SSL_ERROR_WANT_READ)
+            return WaitFor(fd_, POLLIN, timeoutMs);
+        if (error == SSL_ERROR_WANT_WRITE)
+            return WaitFor(fd_, POLLOUT, timeoutMs);
+        return false;
+    }
+
     SSL* ssl_;
 };
 
@@ -160,23 +198,76 @@ void CloseSocket(int fd)
 
 }  // namespace
 
-void HttpBackend::ServeConnection(ConnectionStream& stream)
+void ConnectionStream::BeginRequest(Clock::time_point deadline)
 {
-    for (size_t left = keep_alive_max_count_; left > 0; --left) {
-        if (svr_sock_ == INVALID_SOCKET || !stream.WaitReadable(int(keep_alive_timeout_sec_ * 1000)))
+    reading_ = inHeaders_ = true;
+    lines_ = lineLength_ = 0;
+    deadline_ = deadline;
+}
+
+int ConnectionStream::ReadWaitMs() const
+{
+    return reading_ ? std::min(kIoTimeoutMs, MsUntil(deadline_)) : kIoTimeoutMs;
+}
+
+bool ConnectionStream::CountRead(const char* data, ssize_t size)
+{
+    for (ssize_t i = 0; i < size && inHeaders_; ++i) {
+        if (data[i] != '\n') {
+            lineLength_ += data[i] != '\r';
+            continue;
+        }
+        // An empty line ends the header block.
+        inHeaders_ = lineLength_ > 0;
+        lineLength_ = 0;
+        if (++lines_ > kMaxHeaderLines)
+            return false;
+    }
+    return true;
+}
+
+bool HttpBackend::Open()
+{
+    // One thread answers the private port; nobody connects to it.
+    new_task_queue = [] { return new httplib::ThreadPool(1); };
+    if (bind_to_any_port("127.0.0.1") <= 0)
+        return false;
+    std::atomic<bool> returned{false};
+    thread_ = std::thread([this, &returned] {
+        listen_after_bind();
+        returned = true;
+    });
+    // httplib says it runs from the start of listen_after_bind on; stop() before that would
+    // be lost. The wait is a few instructions long, and httplib offers nothing to block on.
+    while (!is_running() && !returned)
+        std::this_thread::yield();
+    if (is_running())
+        return true;
+    thread_.join();
+    return false;
+}
+
+void HttpBackend::Close()
+{
+    if (!thread_.joinable())
+        return;
+    stop();
+    thread_.join();
+}
+
+void HttpBackend::ServeConnection(ConnectionStream& stream, int maxRequests, int idleMs,
+                                  ConnectionStream::Clock::time_point started)
+{
+    const auto limit = std::chrono::milliseconds(kRequestTimeoutMs);
+    for (int left = maxRequests; left > 0; --left) {
+        const bool first = left == maxRequests;
+        if (!is_running() || !stream.WaitReadable(first ? MsUntil(started + limit) : idleMs))
             return;
+        stream.BeginRequest((first ? started : ConnectionStream::Clock::now()) + limit);
         bool closed = false;
         if (!process_request(stream, left == 1, closed, nullptr) || closed)
             return;
     }
-}
-
-void HttpBackend::SetServing(bool serving)
-{
-    // httplib's content providers stop writing once the listening socket is invalid. This
-    // server never listens, so the field only carries the state: the value is never used as a
-    // socket (the destructor and stop() of a server that never listened leave it alone).
-    svr_sock_ = serving ? socket_t(0) : INVALID_SOCKET;
 }
 
 ServeListener::ServeListener(HttpBackend* plain, HttpBackend* tls) : plain_(plain), tls_(tls) {}
@@ -277,10 +368,17 @@ bool ServeListener::Start(const Config& config, QString* error)
     }
     if (failure != 0)
         return false;
+    if (!plain_->Open() || !tls_->Open()) {
+        plain_->Close();
+        tls_->Close();
+        CloseListening();
+        *error = QStringLiteral("cannot start the HTTP servers");
+        return false;
+    }
+    maxRequests_ = config.maxRequests;
+    idleMs_ = config.idleMs;
     wake_ = ::eventfd(0, EFD_CLOEXEC);
     pool_ = std::make_unique<httplib::ThreadPool>(size_t(config.workers));
-    plain_->SetServing(true);
-    tls_->SetServing(true);
     acceptThread_ = std::thread([this] { AcceptLoop(); });
     return true;
 }
@@ -330,24 +428,30 @@ void ServeListener::Serve(int fd)
         ::close(fd);
         return;
     }
-    // Every blocking call on the connection (OpenSSL's included) ends within the timeout.
+    // The first request's time runs from here, not from the accept: a connection that waited
+    // for a worker has its bytes waiting too.
+    const auto started = ConnectionStream::Clock::now();
+    // Every blocking call on a plain connection ends within the timeout.
     const timeval io{kIoTimeoutMs / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &io, sizeof io);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &io, sizeof io);
     unsigned char first = 0;
-    const bool spoke = WaitFor(fd, POLLIN, kFirstByteTimeoutMs) &&
-                       ::recv(fd, &first, 1, MSG_PEEK) == 1;
+    const auto deadline = started + std::chrono::milliseconds(kRequestTimeoutMs);
+    const bool spoke = WaitFor(fd, POLLIN, MsUntil(deadline)) && ::recv(fd, &first, 1, MSG_PEEK) == 1;
     if (spoke && first != 0x16) {
         PlainStream stream(fd);
-        plain_->ServeConnection(stream);
+        plain_->ServeConnection(stream, maxRequests_, idleMs_, started);
     } else if (spoke && tlsContext_) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         SSL* ssl = ::SSL_new(tlsContext_);
         ::ERR_clear_error();
-        if (ssl && ::SSL_set_fd(ssl, fd) == 1 && ::SSL_accept(ssl) == 1) {
+        if (ssl && ::SSL_set_fd(ssl, fd) == 1) {
             TlsStream stream(fd, ssl);
-            tls_->ServeConnection(stream);
-            ::ERR_clear_error();
-            ::SSL_shutdown(ssl);
+            if (stream.Accept(deadline)) {
+                tls_->ServeConnection(stream, maxRequests_, idleMs_, started);
+                ::ERR_clear_error();
+                ::SSL_shutdown(ssl);
+            }
         }
         ::SSL_free(ssl);
         ::ERR_clear_error();
@@ -360,8 +464,9 @@ void ServeListener::Stop()
 {
     if (!acceptThread_.joinable())
         return;
-    plain_->SetServing(false);
-    tls_->SetServing(false);
+    // Streamed answers end with their backend.
+    plain_->Close();
+    tls_->Close();
     {
         std::lock_guard<std::mutex> guard(lock_);
         stopping_ = true;

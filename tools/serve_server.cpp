@@ -1,18 +1,15 @@
-// ServeServer — download and application server with fault injection.
+// ServeServer — routing the download and application servers' requests, and their answers.
 #include "tools/serve_server.h"
 
 #include "tools/serve_listener.h"
+#include "tools/serve_log.h"
+#include "tools/serve_reports.h"
 
 #include <httplib.h>
 
-#include <QByteArray>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <regex>
 
@@ -26,12 +23,6 @@ int HostNumber(const std::string& host)
     if (!std::regex_search(host, m, dl))
         return -1;
     return std::stoi(m[1].str());
-}
-
-std::string QueryOf(const httplib::Request& req)
-{
-    const auto q = req.target.find('?');
-    return q == std::string::npos ? std::string() : req.target.substr(q + 1);
 }
 
 bool PlainFileName(const std::string& name)
@@ -50,64 +41,15 @@ struct Server::Impl {
     HttpBackend tls;
     ServeListener listener{&plain, &tls};
     StopSignal stop;
-    std::mutex faultLock;
-    std::mutex logLock;
-    FILE* requestLog = nullptr;
-    FILE* reportLog = nullptr;
+    FaultTable faults;
+    JsonLog requestLog;
+    JsonLog reportLog;
 
-    explicit Impl(Options o) : options(std::move(o)) {}
-
-    void Log(FILE* file, const QJsonObject& entry)
-    {
-        if (!file)
-            return;
-        const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
-        std::lock_guard<std::mutex> guard(logLock);
-        std::fwrite(line.constData(), 1, size_t(line.size()), file);
-        std::fflush(file);
-    }
-
-    // The action for this request, if a rule hits it (counters advance for every match).
-    bool MatchFault(const std::string& kind, int host, const std::string& path,
-                    const std::string& scheme, FaultRule* hit)
-    {
-        std::lock_guard<std::mutex> guard(faultLock);
-        for (FaultRule& r : options.faults) {
-            if ((!r.kind.empty() && r.kind != kind) || (r.host >= 0 && r.host != host) ||
-                (!r.path.empty() && path.find(r.path) == std::string::npos) ||
-                (!r.scheme.empty() && r.scheme != scheme))
-                continue;
-            const int index = r.seen;
-            if (r.times >= 0 && index >= r.skip + r.times)
-                continue;
-            ++r.seen;
-            if (index < r.skip)
-                continue;
-            *hit = r;
-            return true;
-        }
-        return false;
-    }
-
-    QJsonObject Entry(const httplib::Request& req, const std::string& scheme, int host)
-    {
-        QJsonObject e;
-        e["scheme"] = QString::fromStdString(scheme);
-        e["host"] = QString::fromStdString(req.get_header_value("Host"));
-        e["n"] = host;
-        e["method"] = QString::fromStdString(req.method);
-        e["path"] = QString::fromStdString(req.path);
-        e["query"] = QString::fromStdString(QueryOf(req));
-        return e;
-    }
+    explicit Impl(Options o) : options(std::move(o)), faults(options.faults) {}
 
     void Finish(QJsonObject entry, int status, long long sent, const char* fault = nullptr)
     {
-        entry["status"] = status;
-        entry["sent"] = double(sent);
-        if (fault)
-            entry["fault"] = fault;
-        Log(requestLog, entry);
+        requestLog.Write(FinishedRequest(std::move(entry), status, sent, fault));
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res, const std::string& scheme);
@@ -115,7 +57,6 @@ struct Server::Impl {
                   const FaultRule* fault);
     void App(const httplib::Request& req, httplib::Response& res, QJsonObject entry,
              const FaultRule* fault);
-    void Report(const std::string& body);
 };
 
 void Server::Impl::Handle(const httplib::Request& req, httplib::Response& res,
@@ -124,8 +65,8 @@ void Server::Impl::Handle(const httplib::Request& req, httplib::Response& res,
     const int host = HostNumber(req.get_header_value("Host"));
     const std::string kind = host >= 0 ? "download" : "app";
     FaultRule hit;
-    const bool faulted = MatchFault(kind, host, req.path, scheme, &hit);
-    QJsonObject entry = Entry(req, scheme, host);
+    const bool faulted = faults.Match(kind, host, req.path, scheme, &hit);
+    QJsonObject entry = RequestEntry(req, scheme, host);
     if (faulted && hit.stallMs > 0)
         stop.SleepFor(hit.stallMs);
     if (faulted && hit.status > 0) {
@@ -314,7 +255,7 @@ void Server::Impl::App(const httplib::Request& req, httplib::Response& res, QJso
         return;
     }
     if (req.method == "POST" && req.path == "/") {
-        Report(req.body);
+        reportLog.Write(DecodeReport(req.body, options.uidLength));
         if (!req.body.empty() && static_cast<unsigned char>(req.body[0]) == 50 &&
             !options.xWait.empty())
             res.set_header("x-wait", options.xWait);
@@ -324,90 +265,6 @@ void Server::Impl::App(const httplib::Request& req, httplib::Response& res, QJso
     }
     res.status = 404;
     Finish(entry, 404, 0);
-}
-
-// Every body is logged whole (hex) and, when its layout is known, field by field.
-void Server::Impl::Report(const std::string& body)
-{
-    const QByteArray b = QByteArray::fromStdString(body);
-    QJsonObject e;
-    e["size"] = b.size();
-    e["hex"] = QString::fromLatin1(b.toHex());
-    const int kind = b.isEmpty() ? -1 : int(quint8(b[0]));
-    e["kind"] = kind;
-    if (b.size() >= 2)
-        e["version"] = int(quint8(b[1]));
-    auto hex = [&b](int at, int n) { return QString::fromLatin1(b.mid(at, n).toHex()); };
-    if (kind == 50 && b.size() == 26) {
-        e["lid"] = hex(2, 12);
-        e["exam"] = hex(14, 12);
-    } else if ((kind == 110 || kind == 111) && b.size() >= 2 + options.uidLength + 24 + 12) {
-        int at = 2;
-        e["uid"] = hex(at, options.uidLength);
-        at += options.uidLength;
-        e["lid"] = hex(at, 12);
-        e["cid"] = hex(at + 12, 12);
-        at += 24;
-        e["id"] = hex(at, 12);
-        at += 12;
-        QJsonArray items;
-        if (kind == 110) {
-            for (; at + 4 <= b.size(); at += 4) {
-                const qint16 from = qint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
-                const qint16 to = qint16((quint8(b[at + 2]) << 8) | quint8(b[at + 3]));
-                items.append(QJsonArray{from, to});
-            }
-            e["intervals"] = items;
-            e["trailing"] = b.size() - at;
-        } else if (at < b.size()) {
-            e["correct"] = int(quint8(b[at++]));
-            for (; at + 13 <= b.size(); at += 13)
-                items.append(QJsonArray{hex(at, 12), int(quint8(b[at + 12]))});
-            e["answers"] = items;
-            e["trailing"] = b.size() - at;
-        }
-    }
-    Log(reportLog, e);
-}
-
-bool LoadFaults(const QString& path, std::vector<FaultRule>* rules, QString* error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
-    if (pe.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("%1: %2").arg(path, pe.errorString());
-        return false;
-    }
-    const QJsonArray list = doc.isArray() ? doc.array() : doc.object().value("faults").toArray();
-    for (const QJsonValue& v : list) {
-        if (!v.isObject()) {
-            *error = QStringLiteral("%1: every fault must be an object").arg(path);
-            return false;
-        }
-        const QJsonObject o = v.toObject();
-        FaultRule r;
-        r.kind = o.value("kind").toString().toStdString();
-        r.host = o.value("host").toInt(-1);
-        r.path = o.value("path").toString().toStdString();
-        r.scheme = o.value("scheme").toString().toStdString();
-        r.skip = o.value("skip").toInt(0);
-        r.times = o.value("times").toInt(-1);
-        r.status = o.value("status").toInt(0);
-        r.location = o.value("location").toString().toStdString();
-        r.dropAfter = (long long)o.value("drop_after").toDouble(-1);
-        r.stallMs = o.value("stall_ms").toInt(0);
-        r.rate = (long long)o.value("rate").toDouble(0);
-        r.extraBytes = (long long)o.value("extra_bytes").toDouble(0);
-        r.chunked = o.value("chunked").toBool(false);
-        r.cap = (long long)o.value("cap").toDouble(-1);
-        rules->push_back(r);
-    }
-    return true;
 }
 
 Server::Server(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -420,13 +277,11 @@ Server::~Server()
 bool Server::Start(QString* error)
 {
     Impl& d = *impl_;
-    if (!d.options.requestLog.empty() &&
-        !(d.requestLog = std::fopen(d.options.requestLog.c_str(), "a"))) {
+    if (!d.requestLog.Open(d.options.requestLog)) {
         *error = QStringLiteral("cannot open the request log");
         return false;
     }
-    if (!d.options.reportLog.empty() &&
-        !(d.reportLog = std::fopen(d.options.reportLog.c_str(), "a"))) {
+    if (!d.reportLog.Open(d.options.reportLog)) {
         *error = QStringLiteral("cannot open the report log");
         return false;
     }
@@ -436,7 +291,6 @@ bool Server::Start(QString* error)
         };
         s.Get(".*", handler);
         s.Post(".*", handler);
-        s.set_keep_alive_timeout(1);
         s.set_payload_max_length(16 * 1024 * 1024);
     };
     install(d.plain, "http");
@@ -448,6 +302,7 @@ bool Server::Start(QString* error)
     config.keyFile = d.options.keyFile;
     // Stalled and throttled answers hold a worker each; keep enough for many at once.
     config.workers = 64;
+    config.idleMs = 1000;
     if (!d.listener.Start(config, error))
         return false;
     port_ = d.listener.port();
@@ -459,11 +314,8 @@ void Server::Stop()
     Impl& d = *impl_;
     d.stop.Raise();
     d.listener.Stop();
-    if (d.requestLog)
-        std::fclose(d.requestLog);
-    if (d.reportLog)
-        std::fclose(d.reportLog);
-    d.requestLog = d.reportLog = nullptr;
+    d.requestLog.Close();
+    d.reportLog.Close();
 }
 
 }  // namespace serve

@@ -1,7 +1,8 @@
 // ServeServer — the local publisher behind `lumbo-course serve`: the numbered download servers
 // (any host "dlN.<domain>") and the application server (any other host), both on one port that
-// speaks plain HTTP and TLS alike (see serve_listener.h), with fault injection and request logs
-// for tests.
+// speaks plain HTTP and TLS alike (serve_listener.h), with fault injection (serve_faults.h),
+// request and report logs for tests (serve_log.h, serve_reports.h). This file routes requests
+// and writes the answers.
 //
 // Download servers: GET /<lid hex>/<token>/<cid hex>/<file>.vexa?...bytes=N... answers the bytes
 // of <media>/<lid hex>/<cid hex>/<file>.vexa from offset N to the end, streamed in 64 KiB pieces
@@ -17,42 +18,15 @@
 #pragma once
 
 #include "media/wait.h"
+#include "tools/serve_faults.h"
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace serve {
-
-// One fault: which requests it hits and what it does to them. Requests are matched in arrival
-// order; the first rule that matches applies (rules whose quota is used up are skipped).
-struct FaultRule {
-    // selection
-    std::string kind;    // "download", "app" or empty (both)
-    int host = -1;       // download host number N of "dlN."; -1: any
-    std::string path;    // substring the request path must contain; empty: any
-    std::string scheme;  // "http", "https" or empty (both)
-    int skip = 0;        // matching requests let through untouched before the rule applies
-    int times = -1;      // matching requests it then applies to; -1: every one
-    // action (several may combine)
-    int status = 0;             // answer this HTTP status with an empty body (3xx: Location)
-    std::string location;       // Location of a 3xx answer; empty: the same URL on host dl0
-    long long dropAfter = -1;   // close the connection after this many body bytes
-    int stallMs = 0;            // wait this long before answering
-    long long rate = 0;         // bytes per second; 0: unthrottled
-    long long extraBytes = 0;   // send this many bytes past the file's end (announced in the
-                                // Content-Length)
-    bool chunked = false;       // chunked transfer encoding (no Content-Length)
-    long long cap = -1;         // a download answer carries at most this many file bytes and
-                                // then ends cleanly (its Content-Length, or the last chunk,
-                                // says so): the server decides how much one reply carries
-
-    int seen = 0;  // matching requests so far (runtime)
-};
 
 struct Options {
     // Numeric addresses to listen on; empty: loopback only (::1 and 127.0.0.1). "::" listens
@@ -70,12 +44,6 @@ struct Options {
     int uidLength = 16;         // installation identifier length, to parse report bodies
     std::vector<FaultRule> faults;
 };
-
-// Reads fault rules from a JSON file: an array of objects (or {"faults": [...]}) whose keys are
-// the field names above in snake_case (kind, host, path, scheme, skip, times, status, location,
-// drop_after, stall_ms, rate, extra_bytes, chunked, cap). Returns false with a message on bad
-// input.
-bool LoadFaults(const QString& path, std::vector<FaultRule>* rules, QString* error);
 
 class Server {
 public:

@@ -8,7 +8,6 @@
 
 #include <cmath>
 
-#include "media/frame_stats.h"
 #include "platform/direct_picture.h"
 
 extern "C" {
@@ -16,12 +15,13 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-void MVideo::NotePainted(int width, int height)
+void MVideo::NotePainted(int width, int height, FrameObserver::Paint how)
 {
     if (paintedSerial_ == frameSerial_)
         return;
     paintedSerial_ = frameSerial_;
-    framestats::Painted(width, height);
+    if (FrameObserver* o = TheFrameObserver())
+        o->PicturePainted(width, height, how);
 }
 
 MVideoC::MVideoC(QWidget* parent) : QWidget(parent), direct_(std::make_unique<platform::DirectPicture>())
@@ -87,7 +87,7 @@ bool MVideoC::PutDirect()
     if (!direct_->Put(host->internalWinId(), target_.translated(origin), at.topLeft() + origin, f->data[0],
                       f->width, f->height, f->linesize[0]))
         return false;
-    NotePainted(f->width, f->height);
+    NotePainted(f->width, f->height, FrameObserver::Paint::Direct);
     return true;
 }
 
@@ -147,7 +147,7 @@ void MVideoC::paintEvent(QPaintEvent*)
     } else {
         p.drawImage(target_, image, image.rect());
     }
-    NotePainted(int(std::lround(at.width() * dpr)), int(std::lround(at.height() * dpr)));
+    NotePainted(int(std::lround(at.width() * dpr)), int(std::lround(at.height() * dpr)), FrameObserver::Paint::Toolkit);
 }
 
 QRect MVideoC::PictureRect(const QRect& target, const QSize& picture, qreal dpr)

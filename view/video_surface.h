@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "media/frame_observer.h"
 #include "media/video_frame.h"
 
 namespace platform {
@@ -42,9 +43,9 @@ public:
     int VideoHeight() const { return videoHeight_; }
 
 protected:
-    // Called by a surface each time it paints frame_, width × height pixels on screen: counts a
-    // picture painted for the first time.
-    void NotePainted(int width, int height);
+    // Called by a surface each time it paints frame_, width × height pixels on screen: tells the
+    // frame observer of a picture painted for the first time.
+    void NotePainted(int width, int height, FrameObserver::Paint how);
 
     VideoFrame frame_;
     int videoWidth_ = 0;

@@ -171,7 +171,8 @@ void MVideoG::paintGL()
     }
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    NotePainted(int(std::lround(width() * devicePixelRatioF())), int(std::lround(height() * devicePixelRatioF())));
+    NotePainted(int(std::lround(width() * devicePixelRatioF())), int(std::lround(height() * devicePixelRatioF())),
+                FrameObserver::Paint::OpenGL);
 }
 
 void MVideoG::ReleaseGL()

@@ -70,7 +70,7 @@ public:
         QString minLatest = "30-33"; // update check body
         QString xWait = "0";         // x-wait header text
         bool noXWait = false;        // leave x-wait out
-        QString faults;              // JSON array of fault rules (see tools/serve_server.h)
+        QString faults;              // JSON array of fault rules (see tools/serve_faults.h)
         bool tls = true;             // load the test certificate (TLS on the same port)
         QString domainHost = "lumbo.localhost";
         QString listen;              // numeric address; "" : the loopback addresses

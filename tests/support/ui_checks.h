@@ -109,4 +109,14 @@ inline QRect Ink(const QImage& image, const QRect& area, int threshold = 60)
     return left > right ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// How many pixels of `image` have exactly `colour`.
+inline int Pixels(const QImage& image, QColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour ? 1 : 0;
+    return n;
+}
+
 }  // namespace uicheck

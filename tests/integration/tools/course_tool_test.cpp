@@ -1,7 +1,8 @@
 // lumbo-course as a command-line program: help and version for every command, usage errors
 // with exit status 2, `serve` listening on loopback unless told otherwise, and `serve` started
 // in the background of a non-interactive script (SIGINT ignored there) stopping on SIGINT and
-// SIGTERM, also while it is still starting.
+// SIGTERM, also while it is still starting, and `serve` answering downloads while many slow
+// clients hold connections.
 #include "support/serve_process.h"
 #include "support/view_helpers.h"
 #include "support/wait.h"
@@ -17,8 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,3 +247,116 @@ TEST(CourseToolServe, BackgroundJobOfAScriptStopsOnSigintAndSigterm)
 }
 
 }  // namespace
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int ConnectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(quint16(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SendAll(int fd, const QByteArray& bytes)
+{
+    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+// Everything the server sends on fd until it closes the connection or deadline passes.
+QByteArray ReadUntilClosed(int fd, SteadyClock::time_point deadline, bool* closed)
+{
+    QByteArray got;
+    *closed = false;
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(std::max<long long>(left, 0))) != 1)
+            return got;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            *closed = true;
+            return got;
+        }
+        got.append(buffer, int(n));
+    }
+}
+
+}  // namespace
+
+// More clients than serve answers at once each send a request slowly: a byte a second, or
+// header lines without end. A download asked for after them is answered whole within a few
+// seconds, and every slow connection is closed by the server.
+TEST(CourseToolServe, SlowClientsDoNotStarveDownloads)
+{
+    QTemporaryDir media;
+    const QByteArray lid = QByteArray::fromHex("111111111111111111111111");
+    const QByteArray cid = QByteArray::fromHex("222222222222222222222222");
+    const QString id = QStringLiteral("333333333333333333333333");
+    const QByteArray file = TestBytes(300000);
+    PlaceMediaFile(media.path(), lid, cid, id, file);
+    ServeProcess serve;
+    ServeProcess::Config config;
+    config.tls = false;
+    config.media = media.path();
+    ASSERT_TRUE(serve.Start(config)) << qPrintable(serve.error());
+
+    constexpr int kSlow = 80;  // serve answers 64 connections at once
+    std::vector<int> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        const int fd = ConnectLoopback(serve.port());
+        ASSERT_GE(fd, 0);
+        slow.push_back(fd);
+        ASSERT_TRUE(SendAll(fd, "GET /player/ HTTP/1.1\r\nHost: app.lumbo.localhost\r\n"));
+    }
+    // The slow clients keep going until the end of the test: half a byte of one endless
+    // header line at a time, half a whole header line at a time.
+    std::atomic<bool> done{false};
+    std::thread feeder([&] {
+        while (!done) {
+            for (int i = 0; i < kSlow; ++i)
+                SendAll(slow[size_t(i)], i % 2 ? QByteArray("x") : QByteArray("X-Line: more\r\n"));
+            pollfd none{-1, 0, 0};
+            ::poll(&none, 0, 1000);  // the clients' pace, not a wait for the server
+        }
+    });
+
+    const auto start = SteadyClock::now();
+    const int fd = ConnectLoopback(serve.port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, QStringLiteral("GET /%1/token/%2/%3.vexa?bytes=0 HTTP/1.1\r\nHost: dl1.lumbo.localhost\r\n"
+                                           "Connection: close\r\n\r\n")
+                                .arg(QString::fromLatin1(lid.toHex()), QString::fromLatin1(cid.toHex()), id)
+                                .toLatin1()));
+    bool closed = false;
+    const QByteArray answer = ReadUntilClosed(fd, start + std::chrono::seconds(20), &closed);
+    ::close(fd);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+    EXPECT_TRUE(closed) << "the download was not answered within 20 s";
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    EXPECT_TRUE(answer.endsWith(file)) << "answer of " << answer.size() << " bytes";
+    EXPECT_LT(took, 15000);
+
+    // Each slow connection is closed within a few seconds of being taken up.
+    int open = 0;
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(12);
+    for (int s : slow) {
+        bool ended = false;
+        ReadUntilClosed(s, deadline, &ended);
+        open += ended ? 0 : 1;
+    }
+    done = true;
+    feeder.join();
+    for (int s : slow)
+        ::close(s);
+    EXPECT_EQ(open, 0) << "slow connections the server kept open";
+}

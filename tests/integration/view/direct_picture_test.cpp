@@ -2,7 +2,9 @@
 // toolkit's buffer. What that must not break, read back from the X server (needs DISPLAY; the
 // test script starts Xvfb): the bars stacked over the video keep blending with the current
 // picture, the pixels a slightly smaller picture leaves are black, and a part of the window
-// uncovered again shows the current picture, not one the toolkit's buffer still holds.
+// uncovered again shows the current picture, not one the toolkit's buffer still holds. Each
+// check also asks the surface how it painted the picture (the frame observer): put straight
+// into the window, or through the toolkit.
 #include "view/player_screen.h"
 #include "view/video_surface.h"
 
@@ -10,6 +12,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "media/frame_observer.h"
 #include "store/settings.h"
 #include "support/temp_store.h"
 #include "support/video_frames.h"
@@ -31,10 +34,36 @@ std::string Name(const QColor& c)
     return c.name().toStdString();
 }
 
+// How the surface painted the last new picture.
+class PaintLog : public FrameObserver {
+public:
+    void PictureAsked(Ask) override {}
+    void PictureDropped(Drop) override {}
+    void PictureShown() override {}
+    void PicturePainted(int, int, Paint how) override
+    {
+        last = how;
+        ++count;
+    }
+    Paint last = Paint::OpenGL;
+    int count = 0;
+};
+
+std::string Name(FrameObserver::Paint how)
+{
+    switch (how) {
+    case FrameObserver::Paint::Direct: return "put directly";
+    case FrameObserver::Paint::Toolkit: return "painted through the toolkit";
+    case FrameObserver::Paint::OpenGL: return "painted with OpenGL";
+    }
+    return "?";
+}
+
 class DirectPicture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SetFrameObserver(&paints_);
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display (DISPLAY unset): this check needs Xvfb";
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
@@ -57,6 +86,8 @@ protected:
         Repaint();
     }
 
+    void TearDown() override { SetFrameObserver(nullptr); }
+
     // Runs the repaints the toolkit has queued, so that what the screen shows next comes from
     // the surface's own puts and not from a repaint that happens to follow them.
     static void Repaint() { QCoreApplication::processEvents(); }
@@ -68,6 +99,7 @@ protected:
         Repaint();
     }
 
+    PaintLog paints_;
     TempStore store_;
     WMain screen_;
 };
@@ -86,6 +118,7 @@ TEST_F(DirectPicture, TheBarsOverTheVideoBlendWithTheCurrentPicture)
         const QImage s = Shot(screen_);
         return s.pixelColor(320, 180) == QColor(0, 0, 255) && s.pixelColor(underBar) == QColor(0, 0, 255);
     })) << "with the bars gone the whole picture shows: " << Name(Shot(screen_).pixelColor(underBar));
+    EXPECT_EQ(Name(paints_.last), Name(FrameObserver::Paint::Direct));
 
     // The bars come back (the toolkit paints them over the current picture); every picture
     // after that must still be blended under them, not put over them.
@@ -102,6 +135,7 @@ TEST_F(DirectPicture, TheBarsOverTheVideoBlendWithTheCurrentPicture)
         });
         EXPECT_TRUE(blended) << "under the bar: " << Name(Shot(screen_).pixelColor(underBar)) << " for "
                              << Name(colour) << " (the picture must not be put over the bar)";
+        EXPECT_EQ(Name(paints_.last), Name(FrameObserver::Paint::Toolkit)) << Name(colour);
     }
 }
 
@@ -121,6 +155,7 @@ TEST_F(DirectPicture, ASlightlySmallerPictureLeavesBlackEdgesNotAnOlderPicture)
     });
     const QImage s = Shot(screen_);
     EXPECT_TRUE(edges) << "corner " << Name(s.pixelColor(0, 0)) << ", inside " << Name(s.pixelColor(1, 1));
+    EXPECT_EQ(Name(paints_.last), Name(FrameObserver::Paint::Direct));
 }
 
 TEST_F(DirectPicture, APartUncoveredAgainShowsTheCurrentPicture)
@@ -130,6 +165,8 @@ TEST_F(DirectPicture, APartUncoveredAgainShowsTheCurrentPicture)
     ASSERT_TRUE(WaitFor([&] { return Shot(screen_).pixelColor(320, 180) == QColor(255, 0, 0); }));
     screen_.ShowFrame(viewtest::SolidRgb(640, 360, 0xFF0000FF));
     ASSERT_TRUE(WaitFor([&] { return Shot(screen_).pixelColor(320, 180) == QColor(0, 0, 255); }));
+    ASSERT_EQ(Name(paints_.last), Name(FrameObserver::Paint::Direct));
+    const int painted = paints_.count;
 
     // Another program's window over ours, then gone: the server asks us to paint what it hid.
     Display* d = XOpenDisplay(nullptr);
@@ -149,6 +186,7 @@ TEST_F(DirectPicture, APartUncoveredAgainShowsTheCurrentPicture)
 
     const bool current = WaitFor([&] { return Shot(screen_).pixelColor(320, 180) == QColor(0, 0, 255); });
     EXPECT_TRUE(current) << "uncovered: " << Name(Shot(screen_).pixelColor(320, 180));
+    EXPECT_EQ(paints_.count, painted) << "the exposure repaints the picture, it is no new one";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/startup.h"
@@ -91,6 +92,21 @@ QString Save(const QImage& image, const QString& language, const QString& name)
     return path;
 }
 
+// The picture `grab` takes once the screen stopped changing: two in a row, with the queued
+// events run between them, are the same (layouts done, pictures arrived, repaints made).
+QImage Settled(const std::function<QImage()>& grab)
+{
+    QImage last, now;
+    const bool settled = WaitFor([&] {
+        now = grab();
+        const bool same = !last.isNull() && now == last;
+        last = now;
+        return same;
+    }, 10000);
+    EXPECT_TRUE(settled) << "the screen kept changing";
+    return now;
+}
+
 QString Lines(const QStringList& faults)
 {
     return faults.isEmpty() ? QString() : QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "));
@@ -146,11 +162,10 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
     WSide* side = win.Sidebar();
     WMain* screen = win.Screen();
-    auto settle = [] { WaitFor([] { return false; }, 150); };
-    settle();
+    const auto window = [&win] { return win.grab().toImage(); };
 
     // --- the empty library, and a course added from it ----------------------------------------
-    QImage shot = win.grab().toImage();
+    QImage shot = Settled(window);
     Save(shot, language, "00-empty-library");
     QWidget* empty = side->EmptyNotice();
     ASSERT_TRUE(empty->isVisible());
@@ -175,7 +190,6 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     const ImportResult imported = ImportCourse(o);
     ASSERT_TRUE(imported.ok) << imported.message.toStdString();
     side->ShowCourses();
-    settle();
 
     // --- course list ----------------------------------------------------------------------
     shot = win.grab().toImage();
@@ -200,8 +214,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     WCourse* photo = list->Cards()[0]->name == "Photography Basics" ? list->Cards()[0] : list->Cards()[1];
     win.Course(photo->lid, photo->cid);
     ASSERT_TRUE(WaitFor([&] { return side->Outline()->isVisible(); }));
-    settle();
-    shot = win.grab().toImage();
+    shot = Settled(window);
     Save(shot, language, "02-outline");
     EXPECT_TRUE(uicheck::TextFaults(side).isEmpty()) << Lines(uicheck::TextFaults(side)).toStdString();
     const QVector<WContent*>& entries = side->Outline()->Entries();
@@ -217,8 +230,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     ASSERT_TRUE(WaitFor([&] { return win.Playing() && second() >= 2; }, 20000)) << time->text().toStdString();
     win.Play(0);
     screen->ShowControls(true);
-    settle();
-    shot = win.grab().toImage();
+    shot = Settled(window);
     Save(shot, language, "03-playing");
     EXPECT_TRUE(screen->Foot()->isVisible());
     EXPECT_TRUE(screen->Head()->isVisible());
@@ -246,8 +258,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
         return faults;
     };
     screen->ShowError(584, 0, QString());
-    settle();
-    shot = win.grab().toImage();
+    shot = Settled(window);
     Save(shot, language, "04-error-one-button");
     EXPECT_TRUE(overlayFaults().isEmpty()) << Lines(overlayFaults()).toStdString();
 
@@ -255,8 +266,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     screen->ShowError(612, -1094995529, QString());
     overlay->HelpButton()->setText(QCoreApplication::translate("MError", "Err Help"));
     overlay->HelpButton()->show();
-    settle();
-    shot = win.grab().toImage();
+    shot = Settled(window);
     Save(shot, language, "05-error-three-buttons");
     EXPECT_TRUE(overlayFaults().isEmpty()) << Lines(overlayFaults()).toStdString();
     // The strip holds the three buttons edge to edge: no other colour between them and the foot.
@@ -268,12 +278,11 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
 
     win.resize(650, 600);
     screen->ShowError(584, 0, QString());
-    settle();
-    shot = win.grab().toImage();
+    shot = Settled(window);
     Save(shot, language, "06-error-narrow");
     EXPECT_TRUE(overlayFaults().isEmpty()) << Lines(overlayFaults()).toStdString();
     win.resize(900, 600);
-    settle();
+    Settled(window);
 
     // --- a dialog: the speed warning ----------------------------------------------------------
     win.Rate(10);
@@ -285,8 +294,9 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
         return dialog != nullptr;
     }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    settle();
-    shot = QGuiApplication::primaryScreen()->grabWindow(0, win.x(), win.y(), win.width(), win.height()).toImage();
+    shot = Settled([&win] {
+        return QGuiApplication::primaryScreen()->grabWindow(0, win.x(), win.y(), win.width(), win.height()).toImage();
+    });
     Save(shot, language, "07-dialog");
     EXPECT_TRUE(uicheck::TextFaults(dialog).isEmpty()) << Lines(uicheck::TextFaults(dialog)).toStdString();
     const QPoint middle = win.mapToGlobal(QPoint(win.width() / 2, win.height() / 2));
@@ -310,8 +320,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     ASSERT_TRUE(WaitFor([&] { return exam->isVisible(); }));
     exam->StartClicked();
     ASSERT_TRUE(exam->Active());
-    settle();
-    shot = win.grab().toImage();
+    shot = Settled(window);
     Save(shot, language, "08-exam");
     EXPECT_TRUE(uicheck::TextFaults(exam).isEmpty()) << Lines(uicheck::TextFaults(exam)).toStdString();
     ASSERT_EQ(exam->Questions().size(), 2);
@@ -327,8 +336,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     win.CloseCourse();
     ASSERT_TRUE(WaitFor([&] { return list->isVisible(); }));
     list->SettingsButton()->click();
-    settle();
-    shot = win.grab().toImage();
+    shot = Settled(window);
     Save(shot, language, "09-settings");
     QWidget* settings = side->SettingsPane();
     ASSERT_TRUE(settings && settings->isVisible());

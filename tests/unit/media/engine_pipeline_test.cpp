@@ -2,6 +2,8 @@
 // and real decodes through both graphs.
 #include "media/audio_pipeline.h"
 #include "media/container.h"
+#include "media/picture_timing.h"
+#include "media/row_kernels.h"
 #include "media/video_pipeline.h"
 #include "support/engine_fixtures.h"
 
@@ -187,7 +189,7 @@ TEST(EngineFilterArgs, LumaIsHalvedOnlyForLeftOrCentredChromaShownAtTwoFifthsOrL
         {"top-left chroma", 1920, 1080, yuv, AVCHROMA_LOC_TOPLEFT, {546, 308}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HalvesLuma(c.cw, c.ch, c.format, c.location, c.shown), c.halved) << c.name;
+        EXPECT_EQ(ShouldHalveLuma(c.cw, c.ch, c.format, c.location, c.shown), c.halved) << c.name;
 }
 
 TEST(EngineFrameDropping, KeepsAndDropsBySpeedAndLateness)
@@ -471,7 +473,7 @@ TEST(EngineVideoPipeline, HalvedLumaShowsWhatTheDirectScaleShows)
         ASSERT_TRUE(lesson.ok());
         VideoPipeline video;
         ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), false, 480, 480, 1).isError());
-        EXPECT_TRUE(video.halvesLuma());
+        EXPECT_TRUE(video.takesHalvedLuma());
         ff::Packet packet(av_packet_alloc());
         ff::Frame frame(av_frame_alloc());
         int compared = 0;
