@@ -27,6 +27,10 @@ int main(int argc, char** argv)
             if (window)
                 window->EndSession();
         });
+        sessionEnd.SetSaveHandler([window] {
+            if (window)
+                window->SaveState();
+        });
         return win;
     });
 }

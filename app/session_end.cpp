@@ -55,12 +55,29 @@ SessionEnd::SessionEnd(QObject* parent) : QObject(parent)
         notifier_ = new QSocketNotifier(gStopPipe[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &SessionEnd::ReadPipe);
     }
-    // The session manager asks every program to save its state before the session ends. Its
-    // fallback would close the windows and, since ours refuses the close event (the window
-    // runs its own close), cancel the logout: the close sequence is our answer instead.
+    // The session manager asks every program to save its data, before a logout and for a
+    // checkpoint of the session alike. Qt's fallback would close the windows there and, as ours
+    // ignores its close event (it runs its own close), cancel the logout: storing the lesson's
+    // state is the answer; the end comes with the manager's "die".
     QGuiApplication::setFallbackSessionManagementEnabled(false);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Request(0); },
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) {
+                if (save_)
+                    save_();
+            },
             Qt::DirectConnection);
+    qApp->installEventFilter(this);
+}
+
+bool SessionEnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window system's request to terminate (the session manager's "die"): the close
+    // sequence, which quits the event loop itself.
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        Request(0);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SessionEnd::SetHandler(std::function<void()> handler)

@@ -1,6 +1,9 @@
 // SessionEnd — the ways a desktop ends a program, turned into the window's normal close:
 // SIGTERM (logout, shutdown, `systemctl --user stop`), SIGHUP (the terminal went away), SIGINT
-// (Ctrl-C) and the X session manager's request to save and quit (commitDataRequest).
+// (Ctrl-C) and the X session manager's "die" (which reaches the application as a Quit event).
+// The session manager's earlier request to save (commitDataRequest, sent for a logout and for a
+// mere checkpoint of the session alike) only stores the open lesson's state: the program is not
+// to end there.
 //
 // The signal handlers do nothing but write the signal's number into a pipe; the interface thread
 // reads it (QSocketNotifier) and runs the handler set by the composition root. The handlers are
@@ -34,9 +37,14 @@ public:
     // is set (a signal during start-up) closes the start-up's dialogs and is carried out as
     // soon as one is set.
     void SetHandler(std::function<void()> handler);
+    // What stores the state when the session manager asks (the main window's SaveState).
+    void SetSaveHandler(std::function<void()> handler) { save_ = std::move(handler); }
 
-    // The signal numbers received so far, in order (0 for the session manager's request).
+    // The signal numbers received so far, in order (0 for the session manager's "die").
     const QList<int>& received() const { return received_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ReadPipe();
@@ -44,6 +52,7 @@ private:
 
     QSocketNotifier* notifier_ = nullptr;
     std::function<void()> handler_;
+    std::function<void()> save_;
     bool pending_ = false;
     QList<int> received_;
 };

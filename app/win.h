@@ -76,6 +76,9 @@ public:
     // which an exam in progress does not hold up this time. Once per run; a later close or
     // request finds it done.
     void EndSession();
+    // Stores the open lesson's position and intervals so far, as its stop would, without
+    // stopping it (the session manager's request to save).
+    void SaveState() { Checkpoint(); }
     // Deletes both files of the media entry with this id, stopping it first when it is open.
     void RemoveFiles(const QByteArray& id);
 

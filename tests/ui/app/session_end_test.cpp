@@ -1,5 +1,5 @@
-// The stop signals reach the interface thread as a request to end the session, whatever the
-// process inherited (an ignored SIGINT, as a background job starts with, a blocked mask, a
+// The stop signals and the session manager's "die" reach the interface thread as a request to
+// end the session, whatever the process inherited (an ignored SIGINT, as a background job starts with, a blocked mask, a
 // handler installed earlier), and a request made before the window exists is carried out once
 // the window is there, ending a start-up dialog on the way.
 #include "app/session_end.h"
@@ -47,6 +47,13 @@ TEST(SessionEnd, StopSignalsRequestTheEndOnTheInterfaceThread)
             EXPECT_EQ(end.received().last(), signal);
         }
         EXPECT_TRUE(onInterfaceThread);
+
+        // The session manager's "die" reaches the application as a Quit event: the same end,
+        // carried out by the window (which quits the loop itself).
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        EXPECT_EQ(ended, 4);
+        EXPECT_EQ(end.received().last(), 0);
     }
 
     // A signal while still starting: the start-up's dialog ends, the window ends once it is set.
