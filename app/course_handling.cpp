@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 
+#include <cstdlib>
+
 #include "app/win.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
@@ -19,6 +21,7 @@
 #include "store/course_store.h"
 #include "store/database.h"
 #include "store/error.h"
+#include "store/playback_checkpoint.h"
 #include "store/settings.h"
 #include "view/control_bar.h"
 #include "view/dialog.h"
@@ -137,13 +140,19 @@ void Win::StopItem(bool keepView, bool closing)
     if (WContent* row = Current())
         row->SetCurrent(false);
     if (current->isMedia()) {
-        // An item stopped before it reported a second keeps the position saved earlier.
-        if (watched.reported())
-            WriteMeta(current->id, watched.position());
-        const QVector<WatchInterval> intervals = watched.Stop();
+        // Position, report and the end of the checkpoint in one transaction: a stop at any
+        // moment leaves the report either queued or still in the checkpoint, never both. An
+        // item stopped before it reported a second keeps the position saved earlier.
+        const PlaybackState state = Playback(watched.Snapshot());
+        watched.Stop();
+        checkpointSecond = -1;
         screen->Foot()->SetPosition(0);
-        if (!intervals.isEmpty())
-            Upload(kReportViewing, ViewingPayload(current->id, intervals), closing);
+        bool stored = false;
+        const qint64 row = FinishPlayback(state, &stored);
+        if (!stored && state.hasPosition)
+            WriteMeta(current->id, state.position);
+        if (!state.report.isEmpty() && !closing)
+            uploads->SendStored(row, state.report);
         decoder->Stop(closing);
         downloads->SetPaused(false, QByteArray());
     }
@@ -169,6 +178,30 @@ void Win::Position(int second, bool afterSeek)
     mediaKeys->SetPosition(second);
     watched.OnSecond(second, afterSeek);
     screen->Foot()->SetPosition(second);
+    // Every few seconds of playback (of position, so also at a higher speed) and at every jump.
+    constexpr int kCheckpointSeconds = 5;
+    if (afterSeek || checkpointSecond < 0 || std::abs(second - checkpointSecond) >= kCheckpointSeconds)
+        Checkpoint();
+}
+
+void Win::Checkpoint()
+{
+    if (!current || !current->isMedia() || !watched.reported())
+        return;
+    checkpointSecond = watched.position();
+    WritePlaybackCheckpoint(Playback(watched.Snapshot()));
+}
+
+PlaybackState Win::Playback(const QVector<WatchInterval>& intervals) const
+{
+    PlaybackState state;
+    state.mediaId = current->id;
+    state.hasPosition = watched.reported();
+    state.position = watched.position();
+    state.intervals = intervals;
+    if (!intervals.isEmpty())
+        state.report = uploads->Body(kReportViewing, ViewingPayload(current->id, intervals));
+    return state;
 }
 
 void Win::CloseCourse()

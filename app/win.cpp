@@ -121,6 +121,9 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     ConfigureClient(&client);
     uploads = new UploadQueue(&client, appUrl, this);
     pictures = new PictureFetch(&client, appUrl, this);
+    // A lesson cut short by a hard stop left its checkpoint: it becomes the report its stop
+    // would have stored, and leaves with the others.
+    RecoverPlaybackCheckpoints();
     ResendStored();
     StartUpdateCheck(&client, appUrl, [this](int code) {
         screen->ShowError(code, 0, QString());
@@ -325,10 +328,13 @@ bool Win::Play(int mode)
     if (!decoder)
         return false;
     screen->ShowControls(true);
+    const bool wasPlaying = playing;
     playing = decoder->SetPlaying(mode);
     screen->Foot()->SetPlayIcon(playing);
     UpdateMediaStatus();
     UpdatePowerRequest();
+    if (wasPlaying && !playing)
+        Checkpoint();
     return playing;
 }
 
@@ -485,8 +491,20 @@ bool Win::event(QEvent* event)
 void Win::CloseSequence(QCloseEvent* event)
 {
     event->ignore();
-    if (ExamActive())
+    if (closed || ExamActive())
         return;
+    CloseSteps();
+}
+
+void Win::EndSession()
+{
+    if (!closed)
+        CloseSteps();
+}
+
+void Win::CloseSteps()
+{
+    closed = true;
     hide();
     QCoreApplication::processEvents();
     const bool mediaOpen = current && current->isMedia();

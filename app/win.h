@@ -26,6 +26,7 @@
 
 #include "app/win_intervals.h"
 #include "library/content.h"
+#include "store/playback_checkpoint.h"
 
 class Decoder;
 class MediaKeys;
@@ -71,6 +72,13 @@ public:
     void ItemBoundary(bool play);
     void CloseCourse();
     bool ExamActive();
+    // The session ends (a stop signal, the session manager's request): the close sequence,
+    // which an exam in progress does not hold up this time. Once per run; a later close or
+    // request finds it done.
+    void EndSession();
+    // Stores the open lesson's position and intervals so far, as its stop would, without
+    // stopping it (the session manager's request to save).
+    void SaveState() { Checkpoint(); }
     // Deletes both files of the media entry with this id, stopping it first when it is open.
     void RemoveFiles(const QByteArray& id);
 
@@ -107,6 +115,11 @@ private:
     void ItemStarted(quint32 generation, const MediaItem& item, int width, int height);
     void ItemFailed(quint32 generation, int code, int detail, const QString& text);
     void CloseSequence(QCloseEvent* event);
+    void CloseSteps();
+    // The open lesson's position and intervals so far, stored so that a hard stop loses at most
+    // a few seconds of them (store/playback_checkpoint.h).
+    void Checkpoint();
+    PlaybackState Playback(const QVector<WatchInterval>& intervals) const;
     void UpdatePowerRequest();
     void ShowSidebar();
     void ExamPassed(const QByteArray& examId);
@@ -118,7 +131,9 @@ private:
     bool pinned = false;
     bool courseActive = false;
     bool playing = false;
+    bool closed = false;        // the close sequence ran
     int narrow = -1;
+    int checkpointSecond = -1;  // the open lesson's position at its last checkpoint; -1: none
     int lastSecond = -1;   // the decoder's last reported second
     quint32 itemGeneration = 0;   // the decoder's generation of the media item now open; 0: none
     int itemDownloaded = -1;      // its last Downloading second

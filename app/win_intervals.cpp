@@ -23,8 +23,15 @@ QByteArray ViewingPayload(const QByteArray& mediaId, const QVector<WatchInterval
 
 void WatchTracker::Close()
 {
+    intervals_ = Snapshot();
+}
+
+QVector<WatchInterval> WatchTracker::Snapshot() const
+{
+    QVector<WatchInterval> out = intervals_;
     if (position_ - mark_ > 5)
-        intervals_.append({FiveSecondUnits(mark_), FiveSecondUnits(position_)});
+        out.append({FiveSecondUnits(mark_), FiveSecondUnits(position_)});
+    return out;
 }
 
 void WatchTracker::OnSecond(int second, bool afterSeek)

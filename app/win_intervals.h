@@ -23,6 +23,8 @@ public:
     // The entry stops: closes the running interval and returns every interval collected,
     // leaving the tracker empty (position and mark 0, nothing reported).
     QVector<WatchInterval> Stop();
+    // What Stop would return now, leaving the tracker as it is (a checkpoint).
+    QVector<WatchInterval> Snapshot() const;
 
     int position() const { return position_; }
     int mark() const { return mark_; }

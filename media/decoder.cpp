@@ -175,9 +175,14 @@ void Decoder::LaunchPlayer(const QAudioDeviceInfo& device, const QAudioFormat& f
     player_->Launch(device, format, wantPlaying_.load());
 }
 
-void Decoder::PauseAtEnd()
+void Decoder::PauseAtEnd(quint32 generation)
 {
     std::lock_guard<std::mutex> locker(playLock_);
+    // The wanted state belongs to the newest item: once another was started (or this one
+    // stopped) the end of this one must not pause it. Start and Stop change both under this
+    // lock's watch (Start writes wantPlaying_ under it).
+    if (generation != generation_.load() || generation <= stoppedUpTo_.load())
+        return;
     wantPlaying_ = false;
     if (player_->isRunningFlag())
         player_->SetPlaying(false);
@@ -429,7 +434,7 @@ void DecoderItemRun::EndOfMedia()
     if (d.stop_.IsRaised() || d.seekPending_ || d.seekRequests_.load() != seekRequests || d.player_->OutputError())
         return;
     Q_EMIT d.Ended(generation);
-    d.PauseAtEnd();
+    d.PauseAtEnd(generation);
     if (!d.seekPending_ && d.opened_) {
         d.seekTarget_ = 0;
         if (d.downloadedSecond_ >= 0) {

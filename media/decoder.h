@@ -135,8 +135,9 @@ private:
              const QString& downloadBase, const AudioTextSettings& texts);
     // Decoder thread: starts the Player in the wanted play/pause state.
     void LaunchPlayer(const QAudioDeviceInfo& device, const QAudioFormat& format);
-    // Decoder thread: the end of the item paused it; the wanted state follows.
-    void PauseAtEnd();
+    // Decoder thread: the end of item `generation` paused it; the wanted state follows, unless
+    // a newer item was started (or this one stopped) meanwhile.
+    void PauseAtEnd(quint32 generation);
 
     // The item's stop signal, shared with the byte source, the Player and the Downloader
     // (declared before them: they hold it).

@@ -195,6 +195,9 @@ void Player::Push(AVFrame* frame)
     // waits for frames, or when this picture may be due before whatever it waits for.
     if (starving_ || (picture && pictures_.size() == 1))
         notEmpty_.notify_all();
+    // A paused Player shows the first picture of its run as soon as it comes.
+    if (picture && parked_ && pictures_.size() == 1)
+        resume_.notify_all();
 }
 
 void Player::Clear()
@@ -464,6 +467,21 @@ void PlayerRun::Run()
                 continue;
             }
             if (!p.playing_) {
+                // Paused before a picture showed (a pause while the item loaded): its first
+                // picture shows now, so the paused item is not a black screen.
+                if (!pictureShown && !p.pictures_.empty()) {
+                    AVFrame* picture = p.pictures_.front();
+                    p.pictures_.pop_front();
+                    p.queuedBytes_ -= FrameBytes(picture);
+                    p.NotifyRoom();
+                    p.NotifyIfDrained();
+                    locker.unlock();
+                    pictureShown = true;
+                    lastShown = Clock::now();
+                    framestats::Add(framestats::kShown);
+                    Q_EMIT p.Paint(AdoptVideoFrame(picture));
+                    continue;
+                }
                 p.parked_ = true;
                 p.resume_.wait(locker);
                 p.parked_ = false;

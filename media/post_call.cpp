@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #if defined(__SANITIZE_THREAD__)
@@ -18,36 +19,65 @@ namespace {
 
 const QEvent::Type kCallEvent = QEvent::Type(QEvent::registerEventType());
 
+// What a blocked poster waits for: the end of its call's event.
+struct CallDone {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool over = false;
+
+    void Mark()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        over = true;
+        changed.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [this] { return over; });
+    }
+};
+
 class CallEvent : public QEvent {
 public:
-    explicit CallEvent(std::function<void()> fn) : QEvent(kCallEvent), fn_(std::move(fn)) {}
+    CallEvent(std::function<void()> fn, std::shared_ptr<CallDone> done)
+        : QEvent(kCallEvent), fn_(std::move(fn)), done_(std::move(done))
+    {
+    }
     // A call that never ran is deleted by Qt with its receiver, possibly on another thread.
-    ~CallEvent() override { LUMBO_TSAN_ACQUIRE(this); }
+    // Either way the event's end is the call's end: a waiter is released whether the call ran
+    // or was dropped.
+    ~CallEvent() override
+    {
+        LUMBO_TSAN_ACQUIRE(this);
+        if (done_)
+            done_->Mark();
+    }
     std::function<void()> fn_;
+
+private:
+    std::shared_ptr<CallDone> done_;
 };
+
+void PostTracked(QObject* receiver, std::function<void()> fn, std::shared_ptr<CallDone> done)
+{
+    auto* event = new CallEvent(std::move(fn), std::move(done));
+    LUMBO_TSAN_RELEASE(event);
+    QCoreApplication::postEvent(receiver, event);
+}
 
 }  // namespace
 
 void PostCall(QObject* receiver, std::function<void()> fn)
 {
-    auto* event = new CallEvent(std::move(fn));
-    LUMBO_TSAN_RELEASE(event);
-    QCoreApplication::postEvent(receiver, event);
+    PostTracked(receiver, std::move(fn), nullptr);
 }
 
 void PostCallAndWait(QObject* receiver, std::function<void()> fn)
 {
-    std::mutex lock;
-    std::condition_variable ran;
-    bool done = false;
-    PostCall(receiver, [&] {
-        fn();
-        std::lock_guard<std::mutex> hold(lock);
-        done = true;
-        ran.notify_one();
-    });
-    std::unique_lock<std::mutex> hold(lock);
-    ran.wait(hold, [&] { return done; });
+    auto done = std::make_shared<CallDone>();
+    PostTracked(receiver, std::move(fn), done);
+    done->Wait();
 }
 
 bool RunPostedCall(QEvent* event)
@@ -61,6 +91,8 @@ bool RunPostedCall(QEvent* event)
 
 bool CallTarget::event(QEvent* e)
 {
+    if (dropping_ && e->type() == kCallEvent)
+        return true;
     return RunPostedCall(e) || QObject::event(e);
 }
 
@@ -76,14 +108,25 @@ WorkerThread::WorkerThread(const QString& name, QThread::Priority priority)
 
 void WorkerThread::Post(std::function<void()> fn)
 {
-    if (CallTarget* context = context_.load())
-        PostCall(context, std::move(fn));
+    // Posted under the lock: Quit cannot let the context go between the check and the post.
+    std::lock_guard<std::mutex> hold(lock_);
+    if (accepting_)
+        PostCall(context_.load(), std::move(fn));
 }
 
 void WorkerThread::PostAndWait(std::function<void()> fn)
 {
-    if (CallTarget* context = context_.load())
-        PostCallAndWait(context, std::move(fn));
+    std::shared_ptr<CallDone> done;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!accepting_)
+            return;
+        done = std::make_shared<CallDone>();
+        PostTracked(context_.load(), std::move(fn), done);
+    }
+    // Waited for without the lock (the call may Post). A call Quit drops is deleted with the
+    // context as the thread ends, which ends this wait too.
+    done->Wait();
 }
 
 WorkerThread::~WorkerThread()
@@ -93,10 +136,17 @@ WorkerThread::~WorkerThread()
 
 void WorkerThread::Quit()
 {
-    if (!context_.load())
-        return;
+    {
+        // From here on nothing is posted. The context stays valid for the running call (it may
+        // parent objects to it); the thread deletes it on its way out.
+        std::lock_guard<std::mutex> hold(lock_);
+        accepting_ = false;
+        // Calls queued behind the running one would still run in the same pass of the event
+        // loop; they are dropped as promised.
+        if (CallTarget* context = context_.load())
+            context->DropCalls();
+    }
     thread_.quit();
     thread_.wait();
-    // The thread deleted the context on its way out.
     context_ = nullptr;
 }

@@ -19,12 +19,12 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 void PostCall(QObject* receiver, std::function<void()> fn);
 
-// PostCall, then returns once `fn` has run. Call it from another thread than the receiver's,
-// whose event loop must be running and which must keep the receiver alive until then (a
-// dropped call would never return).
+// PostCall, then returns once `fn` has run, or once it was dropped unrun (its receiver deleted
+// first). Call it from another thread than the receiver's.
 void PostCallAndWait(QObject* receiver, std::function<void()> fn);
 
 // Runs `event` if it is a posted call and returns true; false for any other event.
@@ -34,8 +34,14 @@ class CallTarget : public QObject {
 public:
     using QObject::QObject;
 
+    // From now on posted calls are deleted unrun (any thread).
+    void DropCalls() { dropping_ = true; }
+
 protected:
     bool event(QEvent* e) override;
+
+private:
+    std::atomic<bool> dropping_{false};
 };
 
 // WorkerThread — the one way work runs off the interface thread: a thread with its own event
@@ -47,7 +53,9 @@ protected:
 // Threads: Post from any thread, the worker's own included (a call queueing the next step);
 // PostAndWait and Quit from any thread but the worker's own. Quit (also run by the destructor)
 // lets the running call finish, drops calls not yet begun, ends the thread and waits for it;
-// calls posted after it are dropped (PostAndWait then returns at once).
+// calls posted after it are dropped (PostAndWait then returns at once). A PostAndWait whose call
+// Quit dropped returns when the thread is gone. Post, PostAndWait and Quit may race from
+// different threads: a post either lands before Quit took the context away or is dropped.
 class WorkerThread {
 public:
     explicit WorkerThread(const QString& name, QThread::Priority priority = QThread::InheritPriority);
@@ -67,5 +75,9 @@ public:
 
 private:
     QThread thread_;
+    // Orders posts against Quit: once Quit cleared accepting_, nothing reaches the context,
+    // which the thread deletes on its way out.
+    std::mutex lock_;
+    bool accepting_ = true;   // guarded by lock_
     std::atomic<CallTarget*> context_;
 };

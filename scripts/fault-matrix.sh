@@ -2,13 +2,21 @@
 # Fault matrix: runs the streaming downloader and the scheduled downloader against the local
 # publisher (`lumbo-course serve`, loopback only) under each injected fault and compares every
 # stored file with the source byte for byte; then kills the report upload queue with SIGKILL at
-# random moments and counts the reports the publisher lost or received twice.
+# random moments and counts the reports the publisher lost or received twice; then kills the
+# real player with SIGKILL at random moments while a lesson streams and plays
+# (tests/e2e/session_end_e2e.sh): the stored position stays within 10 s of what played and
+# every checkpointed report reaches the publisher exactly once.
 #
-#   scripts/fault-matrix.sh [BUILD_DIR]      (default: build; needs lumbo-course and fault_driver:
-#                                             cmake --build BUILD --target lumbo-course fault_driver)
+#   scripts/fault-matrix.sh [BUILD_DIR]      (default: build; needs lumbo-course and fault_driver,
+#                                             and lumboplayer for the player's part:
+#                                             cmake --build BUILD --target lumbo-course fault_driver lumboplayer)
 #   LUMBO_FAULT_RUNS=N    runs per fault and downloader (default 3)
 #   LUMBO_FAULT_KILLS=N   SIGKILL rounds of the upload queue (default 10)
-#   LUMBO_FAULT_PART=downloads|reports   only that half (default: both)
+#   LUMBO_FAULT_PLAYER_KILLS=N  SIGKILL rounds of the playing player (default 20; 0: none). It
+#                         uses the local publisher's fixed port 8480 and starts Xvfb, a session
+#                         bus and PulseAudio when DISPLAY, DBUS_SESSION_BUS_ADDRESS or
+#                         PULSE_SERVER are not set.
+#   LUMBO_FAULT_PART=downloads|reports|player   only that part (default: all)
 #   LUMBO_FAULT_ONLY=TEXT  only the download faults whose name contains TEXT
 #
 # Prints one table: fault, runs, files intact, reports lost, duplicates. Exits 1 when a file is
@@ -108,7 +116,7 @@ FAULTS=(
   'two empty replies, then capped|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]'
 )
 
-[ "$PART" = reports ] && FAULTS=()
+case "$PART" in reports|player) FAULTS=() ;; esac
 for entry in "${FAULTS[@]}"; do
   IFS='|' read -r name stream_rules sched_rules <<< "$entry"
   [[ "$name" == *"${LUMBO_FAULT_ONLY:-}"* ]] || continue
@@ -131,7 +139,7 @@ done
 # (not success), leave a valid prefix, and finish the file once it lives on a roomy disk.
 TMPFS=$WORK/small
 mkdir -p "$TMPFS"
-if [ "$PART" = reports ]; then
+if [ "$PART" = reports ] || [ "$PART" = player ]; then
   :
 elif mount -t tmpfs -o size=512k tmpfs "$TMPFS" 2>/dev/null; then
   for mode in stream scheduled; do
@@ -162,7 +170,7 @@ else
 fi
 
 # Upload queue under SIGKILL at random moments, then a clean start that drains it.
-[ "$PART" = downloads ] && KILLS=0
+case "$PART" in downloads|player) KILLS=0 ;; esac
 if [ "$KILLS" -gt 0 ]; then
 stop_serve
 rm -f "$WORK/reports.jsonl"
@@ -191,6 +199,34 @@ read -r lost dups <<< "$(/usr/bin/python3 "scripts/fault_matrix/count_reports.py
 row "kill -9 of the upload queue ($(wc -l < "$WORK/stored.txt") stored)" "$KILLS" - "$lost" "$dups"
 [ $drain -ne 0 ] && { echo "  the queue did not drain after the last start (exit $drain)" >&2; FAILED=1; }
 [ "$lost" != 0 ] && FAILED=1
+fi
+
+# The real player killed while it plays: its own end-to-end script in the long form.
+PLAYER_KILLS=${LUMBO_FAULT_PLAYER_KILLS:-20}
+case "$PART" in downloads|reports) PLAYER_KILLS=0 ;; esac
+if [ "$PLAYER_KILLS" -gt 0 ]; then
+  stop_serve
+  if [ ! -x "$BUILD/lumboplayer" ]; then
+    echo "missing $BUILD/lumboplayer (cmake --build $BUILD --target lumboplayer)" >&2; exit 2
+  fi
+  (
+    unset XDG_DATA_HOME
+    source scripts/env.sh
+    [ -n "${DISPLAY:-}" ] || lumbo_start_xvfb
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || lumbo_start_dbus
+    [ -n "${PULSE_SERVER:-}" ] || lumbo_start_pulse >/dev/null
+    export LC_ALL=C.UTF-8
+    LUMBO_SESSION_PART=kills LUMBO_KILL_ROUNDS=$PLAYER_KILLS bash tests/e2e/session_end_e2e.sh "$BUILD" .
+  ) > "$WORK/player.out" 2>&1
+  rc=$?
+  reports=$(sed -n 's/^session end: \([0-9]*\) reports, each received once$/\1/p' "$WORK/player.out")
+  if [ $rc -eq 0 ] && [ -n "$reports" ]; then
+    row "kill -9 of the playing player ($reports reports)" "$PLAYER_KILLS" - 0 0
+  else
+    echo "  the playing player's kill loop failed:" >&2; grep -E '^(FAIL|  round)' "$WORK/player.out" | tail -n 5 >&2
+    row "kill -9 of the playing player" "$PLAYER_KILLS" - "failed" -
+    FAILED=1
+  fi
 fi
 
 printf '%-44s %5s %13s %14s %11s\n' fault runs "files intact" "reports lost" duplicates

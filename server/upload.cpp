@@ -77,9 +77,14 @@ void UploadQueue::SetCourse(const QByteArray& lid, const QByteArray& cid)
     cid_ = cid;
 }
 
+QByteArray UploadQueue::Body(quint8 kind, const QByteArray& payload) const
+{
+    return ReportBody(kind, gSettings ? gSettings->InstallationId() : QByteArray(), lid_, cid_, payload);
+}
+
 void UploadQueue::Upload(quint8 kind, const QByteArray& payload, bool storeOnly)
 {
-    const QByteArray body = ReportBody(kind, gSettings ? gSettings->InstallationId() : QByteArray(), lid_, cid_, payload);
+    const QByteArray body = Body(kind, payload);
     QSqlQuery insert(QSqlDatabase::database());
     insert.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
     insert.bindValue(0, body);

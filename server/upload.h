@@ -47,6 +47,11 @@ public:
 
     // Stores the report, then (unless storeOnly) sends it.
     void Upload(quint8 kind, const QByteArray& payload, bool storeOnly);
+    // The request body of a report of the open course (what Upload stores), for a caller that
+    // stores it itself together with other rows.
+    QByteArray Body(quint8 kind, const QByteArray& payload) const;
+    // Sends a report the caller stored as `uploads` row id (0: not stored; sent once).
+    void SendStored(qint64 id, const QByteArray& body) { Send(id, body); }
     // Sends every stored report without waiting for replies.
     void ResendStored();
     // Asks how long the user must still wait before an online exam. The callback receives the

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include "build_config.h"
+#include "store/playback_checkpoint.h"
 #include "store/settings.h"
 
 namespace {
@@ -132,6 +133,8 @@ bool OpenDatabase()
     }
     if (version != 0 && version != 1)
         return true;
+    // Tables added after the first schema; files of every age get them.
+    CreatePlaybackCheckpointTable();
     UpgradeOlderFile();
     return true;
 }

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 
 extern "C" {
@@ -165,6 +168,34 @@ TEST_F(EnginePlayback, EndOfMediaReportsPausesRewindsAndPlaysAgain)
     }
     EXPECT_EQ(after, (std::vector<int>{1, 2, 3, -2}));
     EXPECT_TRUE(events_->errors.empty());
+}
+
+// The end of one item never pauses the next: the interface's Stop and Start made between the
+// end's Ended and its pause (held there on the Decoder thread) leave the new item playing.
+TEST_F(EnginePlayback, EndOfOneItemDoesNotPauseTheNext)
+{
+    const QString tone = EngineToneLesson();
+    ASSERT_FALSE(tone.isEmpty());
+    const MediaItem first = Install(tone, 1), second = Install(tone, 2);
+    std::promise<void> next;
+    const std::shared_future<void> nextStarted = next.get_future().share();
+    std::atomic<bool> ended{false};
+    // Direct: runs on the Decoder thread, before the end pauses the item.
+    QObject::connect(decoder_.get(), &Decoder::Ended, [&ended, nextStarted](quint32) {
+        ended = true;
+        nextStarted.wait_for(std::chrono::seconds(20));
+    });
+    decoder_->Start(first);
+    const bool sawEnd = WaitFor([&] { return ended.load(); }, 20000);
+    decoder_->Stop(false);
+    const quint32 generation = decoder_->Start(second);
+    next.set_value();
+    ASSERT_TRUE(sawEnd);
+    ASSERT_TRUE(WaitFor([&] { return !events_->generations.empty() && events_->generations.back() == generation; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return decoder_->player().isRunningFlag(); }));
+    EXPECT_TRUE(decoder_->wantsPlaying());
+    EXPECT_TRUE(decoder_->player().isPlaying());
+    StopItem();
 }
 
 TEST_F(EnginePlayback, ControlOperationsAreIgnoredWhenNothingPlays)

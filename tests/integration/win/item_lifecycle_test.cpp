@@ -378,6 +378,29 @@ TEST_F(Lifecycle, PauseWhileLoadingIsKept)
     EXPECT_TRUE(WaitSecond(2));
 }
 
+// Space during the loading ring of a video: it opens paused on its first picture, not on a
+// black screen.
+TEST_F(Lifecycle, PauseWhileLoadingShowsTheFirstPicture)
+{
+    ON_PRIVATE_DISPLAY("PauseWhileLoadingShowsTheFirstPicture");
+    server_.SetLimit(Path(kVideo), 0);
+    ASSERT_TRUE(Click(kVideo));
+    ASSERT_TRUE(WaitLoading());
+    ASSERT_TRUE(Key(QStringLiteral("space")));
+    ASSERT_TRUE(WaitFor([&] { return !win_->Playing(); }));
+    server_.SetLimit(Path(kVideo), -1);
+    ASSERT_TRUE(WaitShown());
+    ASSERT_TRUE(WaitFor([&] { return Engine()->player().isRunningFlag(); }));
+    EXPECT_TRUE(WaitFor([&] { return Screen()->Surface()->Frame() != nullptr; }, 10000)) << "paused on a black screen";
+    EXPECT_TRUE(Screen()->SurfaceWidget()->isVisible());
+    EXPECT_FALSE(Engine()->player().isPlaying());
+    EXPECT_FALSE(win_->Playing());
+
+    ASSERT_TRUE(Key(QStringLiteral("space")));
+    EXPECT_TRUE(WaitFor([&] { return Engine()->player().isPlaying(); }));
+    EXPECT_TRUE(WaitSecond(2));
+}
+
 // Leaving the window while a lesson loads pauses it too when pause-when-inactive is on.
 TEST_F(Lifecycle, LeavingTheWindowWhileLoadingPauses)
 {

@@ -3,14 +3,22 @@
 // hand-over is visible to the tool).
 #include "media/post_call.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +101,105 @@ TEST(WorkerThread, QuitFinishesTheRunningCallAndDropsLaterOnes)
     worker.Post([&] { ran = true; });
     worker.PostAndWait([&] { ran = true; });
     EXPECT_FALSE(ran);
+}
+
+// A thread that calls PostAndWait, on the heap: a wait that never returns must not take the
+// test's stack with it.
+struct Poster {
+    std::atomic<bool> returned{false};
+    std::atomic<bool> ran{false};
+    std::atomic<long> tid{0};
+};
+
+// Whether the thread is asleep in the kernel (its post made, now waiting for the call).
+bool Sleeping(long tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "S";
+}
+
+bool WaitUntil(const std::function<bool()>& ready, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!ready()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+// A PostAndWait queued behind the running call when another thread quits the worker: Quit drops
+// the call, and the poster is released instead of waiting for a thread that is gone.
+TEST(WorkerThread, QuitReleasesAPostAndWaitItDropped)
+{
+    WorkerThread worker(QStringLiteral("test"));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> running{false};
+    worker.Post([&running, released] {
+        running = true;
+        released.wait();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return running.load(); }, 10000));
+
+    auto poster = std::make_shared<Poster>();
+    std::thread([poster, &worker] {
+        poster->tid = long(syscall(SYS_gettid));
+        worker.PostAndWait([poster] { poster->ran = true; });
+        poster->returned = true;
+    }).detach();
+    ASSERT_TRUE(WaitUntil([&] { return poster->tid != 0 && Sleeping(poster->tid); }, 10000));
+
+    // The running call ends only once the quitting thread waits for the worker to end.
+    std::atomic<long> quitterTid{0};
+    std::thread quitter([&] {
+        quitterTid = long(syscall(SYS_gettid));
+        worker.Quit();
+    });
+    const bool quitting = WaitUntil([&] { return quitterTid != 0 && Sleeping(quitterTid); }, 10000);
+    release.set_value();
+    quitter.join();
+    ASSERT_TRUE(quitting);
+    EXPECT_TRUE(WaitUntil([&] { return poster->returned.load(); }, 10000))
+        << "PostAndWait still waits for a call the ended thread dropped";
+    EXPECT_FALSE(poster->ran);
+}
+
+// Posts made while the thread is already ending (from the thread's own "finished" and from
+// the context's deletion, both while Quit waits) never reach the context and never block.
+TEST(WorkerThread, PostsWhileTheThreadEndsAreDroppedAtOnce)
+{
+    const char* moments[] = {"thread finished", "context deleted"};
+    for (const char* moment : moments) {
+        SCOPED_TRACE(moment);
+        WorkerThread worker(QStringLiteral("test"));
+        auto poster = std::make_shared<Poster>();
+        std::atomic<bool> posted{false};
+        auto postFromAnotherThread = [&worker, poster, &posted] {
+            std::thread([&worker, poster] {
+                worker.Post([poster] { poster->ran = true; });
+                worker.PostAndWait([poster] { poster->ran = true; });
+                poster->returned = true;
+            }).detach();
+            // The worker stays in its ending until the other thread's posts are over, or
+            // gives up after the deadline (the poster then hangs: the failure below).
+            WaitUntil([&] { return poster->returned.load(); }, 5000);
+            posted = true;
+        };
+        if (std::string(moment) == "thread finished")
+            QObject::connect(worker.context()->thread(), &QThread::finished, postFromAnotherThread);
+        else
+            QObject::connect(worker.context(), &QObject::destroyed, postFromAnotherThread);
+        worker.Quit();
+        EXPECT_TRUE(posted);
+        EXPECT_TRUE(poster->returned) << "a post into the ending thread blocked";
+        EXPECT_FALSE(poster->ran);
+    }
 }
 
 TEST(PostCall, OtherEventsAreLeftToTheReceiver)
