@@ -478,7 +478,8 @@ void PlayerRun::Run()
                     locker.unlock();
                     pictureShown = true;
                     lastShown = Clock::now();
-                    framestats::Add(framestats::kShown);
+                    if (FrameObserver* o = TheFrameObserver())
+                        o->PictureShown();
                     Q_EMIT p.Paint(AdoptVideoFrame(picture));
                     continue;
                 }
