@@ -1,16 +1,13 @@
 // lumboplayer_counted — the player, with its pictures counted for bench/play_bench.sh.
 //
-// The player's own start-up (app/main.cpp) with a FrameObserver installed when the environment
+// The player's own process (app/player_main.h) with a FrameObserver installed when the environment
 // variable LUMBO_FRAME_STATS names a file. Each event is appended to that file as a line
 // "<event> <wall-clock ns>" ("start", "seek", "picture": the first picture painted after
 // either), a line "size W H" whenever the painted picture's size in pixels changes, and when
 // the player exits (its normal close, which SIGTERM runs too) one line
 // "frames due D shown S painted P dropped-before-scale B dropped-after-scale A".
-#include "app/startup.h"
-#include "app/win.h"
+#include "app/player_main.h"
 #include "media/frame_observer.h"
-
-#include <QApplication>
 
 #include <atomic>
 #include <chrono>
@@ -85,15 +82,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (const int code = AnswerInformationOptions(argc, argv); code >= 0)
-        return code;
     if (const char* path = std::getenv("LUMBO_FRAME_STATS")) {
         // Static, so that the summary is written however the close ends: main returning or exit().
         static FrameCounts counts(path);
         SetFrameObserver(&counts);
     }
-    RaiseMainThreadPriority();
-    SetToolkitOptions();
-    QApplication app(argc, argv);
-    return RunPlayer(app, [] { return new Win(); });
+    return PlayerMain(argc, argv);
 }
