@@ -99,7 +99,7 @@ void Win::Open(const ContentEntry& value)
     WContent* entry = sidebar->Outline()->Row(value);
     if (!entry || entry == Current() || decoder->pendingStarts() > 1 || ExamActive())
         return;
-    StopItem(false, false);
+    StopItem(ItemStop::ToIdle);
     screen->ShowLoading(0, QString());
     const WExam* gate = entry->prerequisite;
     currentExam = gate ? std::optional<ContentEntry>(gate->entry) : std::nullopt;
@@ -130,10 +130,11 @@ void Win::Open(const ContentEntry& value)
     UpdatePowerRequest();
 }
 
-void Win::StopItem(bool keepView, bool closing)
+void Win::StopItem(ItemStop how)
 {
+    const bool closing = how == ItemStop::ForExit;
     Play(0);
-    if (!keepView)
+    if (how == ItemStop::ToIdle)
         screen->Reset();
     if (!current)
         return;
@@ -153,7 +154,10 @@ void Win::StopItem(bool keepView, bool closing)
             WriteMeta(current->id, state.position);
         if (!state.report.isEmpty() && !closing)
             uploads->SendStored(row, state.report);
-        decoder->Stop(closing);
+        if (closing)
+            decoder->StopAndQuit();
+        else
+            decoder->Stop();
         downloads->SetPaused(false, QByteArray());
     }
     current.reset();
@@ -166,9 +170,15 @@ void Win::StopItem(bool keepView, bool closing)
     UpdatePowerRequest();
 }
 
-void Win::ItemBoundary(bool play)
+void Win::ItemOpening(bool wantsPlaying)
 {
-    Play(play ? 1 : 0);
+    Play(wantsPlaying ? 1 : 0);
+    ShowSidebar();
+}
+
+void Win::ItemEnded()
+{
+    Play(0);
     ShowSidebar();
 }
 
@@ -208,7 +218,7 @@ void Win::CloseCourse()
 {
     if (!courseActive || ExamActive())
         return;
-    StopItem(true, false);
+    StopItem(ItemStop::KeepScreen);
     courseActive = false;
     ++courseSerial;
     // Nothing of the closed course may be reopened from the error overlay.
@@ -243,7 +253,7 @@ void Win::RemoveFiles(const QByteArray& id)
         return;
     // The files are the id's, whichever row of it is open.
     if (current && current->id == id)
-        StopItem(false, false);
+        StopItem(ItemStop::ToIdle);
     // A scheduled download of this item must not write on into the deleted file.
     downloads->ReleaseFiles(lid, cid, id);
     for (bool low : {false, true})

@@ -161,7 +161,7 @@ Win::~Win()
     input = nullptr;
     // The decoder's thread must be gone before its signals' receivers are.
     if (decoder)
-        decoder->Stop(true);
+        decoder->StopAndQuit();
     delete decoder;
 }
 
@@ -202,11 +202,11 @@ void Win::WireDecoder()
     // still loading changed that); its end pauses it.
     connect(decoder, &Decoder::Opening, this, [this](quint32 generation) {
         if (generation == itemGeneration)
-            ItemBoundary(decoder->wantsPlaying());
+            ItemOpening(decoder->wantsPlaying());
     });
     connect(decoder, &Decoder::Ended, this, [this](quint32 generation) {
         if (generation == itemGeneration)
-            ItemBoundary(false);
+            ItemEnded();
     });
 }
 
@@ -226,7 +226,7 @@ void Win::ItemFailed(quint32 generation, int code, int detail, const QString& te
 {
     if (generation != itemGeneration)
         return;
-    StopItem(false, false);
+    StopItem(ItemStop::ToIdle);
     ShowSidebar();
     screen->ShowError(code, detail, text);
 }
@@ -304,7 +304,7 @@ void Win::WireSidebar()
     connect(sidebar, &WSide::OpenRequested, this, &Win::Open);
     connect(sidebar, &WSide::CloseCourseRequested, this, &Win::CloseCourse);
     connect(sidebar, &WSide::IdleRequested, this, [this] {
-        StopItem(false, false);
+        StopItem(ItemStop::ToIdle);
         ShowIdle();
     });
     connect(sidebar, &WSide::DownloadRequested, this,
@@ -508,9 +508,9 @@ void Win::CloseSteps()
     hide();
     QCoreApplication::processEvents();
     const bool mediaOpen = current && current->isMedia();
-    StopItem(true, true);
+    StopItem(ItemStop::ForExit);
     if (!mediaOpen)
-        decoder->Stop(true);
+        decoder->StopAndQuit();
     gSettings->Save(QStringLiteral("prate"), gSettings->prate.load());
     gSettings->Save(QStringLiteral("pgain"), gSettings->pgain.load());
     power->Set(PowerRequest::Mode::None);

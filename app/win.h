@@ -66,10 +66,18 @@ public:
     void Course(const QByteArray& lid, const QByteArray& cid);
     // Opens the entry's row of the current outline (nothing when it has none).
     void Open(const ContentEntry& entry);
-    void StopItem(bool keepView, bool closing);
+    // How an item is stopped: what the screen shows after, and whether the window is closing.
+    enum class ItemStop {
+        ToIdle,      // the screen goes back to idle (another item opens, a failure, files removed)
+        KeepScreen,  // the screen keeps what it shows (the course closes)
+        ForExit,     // the window closes: the screen stays, the report stays stored for the next
+                     // start, and the Decoder thread ends
+    };
+    void StopItem(ItemStop how);
     void Position(int second, bool afterSeek);
-    // An item began opening (play: the state wanted for it) or ended (play false).
-    void ItemBoundary(bool play);
+    // An item began opening (wantsPlaying: the state wanted for it) or reached its end (paused).
+    void ItemOpening(bool wantsPlaying);
+    void ItemEnded();
     void CloseCourse();
     bool ExamActive();
     // The session ends (a stop signal, the session manager's request): the close sequence,

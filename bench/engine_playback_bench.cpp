@@ -241,7 +241,7 @@ void FirstPaint(benchmark::State& state)
         while (decoder.pendingStarts() > 0 && Clock::now() < deadline + std::chrono::seconds(5))
             QThread::usleep(200);
     }
-    decoder.Stop(true);
+    decoder.StopAndQuit();
 }
 BENCHMARK(FirstPaint)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

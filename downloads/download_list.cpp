@@ -244,7 +244,7 @@ void SDownloads::Remove(WDownload* row)
     if (rows_.isEmpty())
         emptyNotice_->show();
     if (row->id == currentId_ && worker_->Busy())
-        StopWorker(false);  // the interrupted job's end report runs StartNext
+        worker_->Stop();  // the interrupted job's end report runs StartNext
     else
         StartNext();
 }
@@ -266,9 +266,14 @@ void SDownloads::SetPaused(bool paused, const QByteArray& mid)
     if (!paused_ && windowActive_)
         StartNext();
     else
+    {
         // Wait only when the file about to play is the one being fetched, so that playback and
         // the scheduled download never write the same file at once.
-        StopWorker(currentId_ != 0 && !mid.isEmpty() && currentMid_ == mid);
+        if (currentId_ != 0 && !mid.isEmpty() && currentMid_ == mid)
+            worker_->StopAndWait();
+        else
+            worker_->Stop();
+    }
     UpdatePauseIcon();
 }
 
@@ -278,7 +283,7 @@ void SDownloads::ReleaseFiles(const QByteArray& lid, const QByteArray& cid, cons
         return;
     if (!mid.isEmpty() && currentMid_ != mid)
         return;
-    StopWorker(true);
+    worker_->StopAndWait();
 }
 
 void SDownloads::Forget(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
@@ -297,11 +302,6 @@ void SDownloads::UpdatePauseIcon()
         pauseDownload_->setIcon(windowActive_ ? pauseOn_ : pause_);
 }
 
-void SDownloads::StopWorker(bool wait)
-{
-    worker_->Stop(wait);
-}
-
 void SDownloads::SetWindow(int from, int till)
 {
     offNotice_->setVisible(from == -1);
@@ -311,7 +311,7 @@ void SDownloads::SetWindow(int from, int till)
     windowActive_ = false;
     timer_.stop();
     if (from_ == -1)
-        StopWorker(false);
+        worker_->Stop();
     else
         EvaluateWindow();
 }

@@ -106,7 +106,6 @@ private:
                       bool low, qint64 size, const QString& name);
     void EvaluateWindow();
     void StartJob(WDownload* row);
-    void StopWorker(bool wait);
     void UpdatePauseIcon();
     WDownload* RowById(int id) const;
 

@@ -24,7 +24,7 @@ SDownloader::SDownloader(QObject* parent)
 
 SDownloader::~SDownloader()
 {
-    Stop(false);
+    Stop();
     worker_.Quit();
 }
 
@@ -35,7 +35,7 @@ void SDownloader::Post(int row, const QString& urlTemplate, const QString& fileP
     worker_.Post([this, row, urlTemplate, filePath, size] { Job(row, urlTemplate, filePath, size); });
 }
 
-void SDownloader::Stop(bool wait)
+void SDownloader::Stop()
 {
     {
         std::lock_guard<std::mutex> hold(waitLock_);
@@ -43,10 +43,13 @@ void SDownloader::Stop(bool wait)
     }
     wake_.notify_all();
     worker_.Post([this] { Abort(); });
-    if (wait) {
-        std::unique_lock<std::mutex> hold(waitLock_);
-        wake_.wait(hold, [this] { return !busy_; });
-    }
+}
+
+void SDownloader::StopAndWait()
+{
+    Stop();
+    std::unique_lock<std::mutex> hold(waitLock_);
+    wake_.wait(hold, [this] { return !busy_; });
 }
 
 void SDownloader::Init()

@@ -42,8 +42,9 @@ public:
     void Post(int row, const QString& urlTemplate, const QString& filePath, qint64 size);
 
     // Any thread but the worker's. Clears running and queues an abort of the reply in flight.
-    // With wait, blocks the caller until the worker is idle (it wakes the caller as it ends).
-    void Stop(bool wait);
+    void Stop();
+    // Stop, then blocks the caller until the worker is idle (it wakes the caller as it ends).
+    void StopAndWait();
 
     // True from Post until the job's end report has been queued.
     bool Busy() const { return busy_.load(); }
@@ -108,7 +109,7 @@ private:
     std::atomic<bool> busy_{false};     // set by Post, cleared by the worker before its end report
     std::atomic<bool> running_{false};  // set by Post, cleared by Stop
     std::atomic<int> retryDelayMs_{15000};
-    std::mutex waitLock_;               // guards the wake-ups of the retry wait and of Stop(wait)
+    std::mutex waitLock_;               // guards the wake-ups of the retry wait and of StopAndWait
     std::condition_variable wake_;      // running_ or busy_ went false
 
     // Last: ended first, before the members its calls use.

@@ -119,7 +119,7 @@ Decoder::Decoder(QObject* parent) : QObject(parent)
 Decoder::~Decoder()
 {
     if (worker_.isRunning())
-        Stop(true);
+        StopAndQuit();
 }
 
 void Decoder::SetCourse(const QString& folder, const QString& downloadBase)
@@ -227,7 +227,7 @@ void Decoder::Seek(int second, int mode)
     }
 }
 
-void Decoder::Stop(bool quitThread)
+void Decoder::Stop()
 {
     {
         std::lock_guard<std::mutex> locker(generationLock_);
@@ -235,8 +235,12 @@ void Decoder::Stop(bool quitThread)
         stop_.Raise();
     }
     player_->Stop();
-    if (quitThread)
-        worker_.Quit();
+}
+
+void Decoder::StopAndQuit()
+{
+    Stop();
+    worker_.Quit();
 }
 
 void Decoder::UpdateDownloadedSecond()

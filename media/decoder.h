@@ -62,7 +62,7 @@ class Decoder : public QObject {
     Q_OBJECT
 public:
     explicit Decoder(QObject* parent = nullptr);
-    ~Decoder() override;  // Stop(true) when still running
+    ~Decoder() override;  // StopAndQuit when still running
 
     // ---- control operations (interface thread) ----
 
@@ -83,9 +83,10 @@ public:
     // Seek to second with mode 0 (nearest seek point), 1 (backward), 16 (forward). Ignored while
     // a seek is pending or nothing is open; refused (only remembered) beyond downloadedSecond.
     void Seek(int second, int mode);
-    // Ends the current item silently, and any started after it whose run has not begun. With
-    // quit, also ends the Decoder thread and waits for it.
-    void Stop(bool quit = false);
+    // Ends the current item silently, and any started after it whose run has not begun.
+    void Stop();
+    // Stop, then ends the Decoder thread and waits for it (the Decoder takes no item after it).
+    void StopAndQuit();
 
     // Start calls not yet finished (read by the interface to refuse piling up starts).
     int pendingStarts() const { return pendingStarts_.load(); }

@@ -49,7 +49,7 @@ TEST(EngineNoAudio, MissingOutputDeviceEndsTheItemWithError4)
         EXPECT_FALSE(decoder.isOpened());
         EXPECT_FALSE(decoder.player().isRunningFlag());
     }
-    decoder.Stop(true);
+    decoder.StopAndQuit();
 }
 
 }  // namespace

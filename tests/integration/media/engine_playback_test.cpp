@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         if (decoder_)
-            decoder_->Stop(true);
+            decoder_->StopAndQuit();
         events_.reset();
         decoder_.reset();
     }
@@ -66,7 +66,7 @@ protected:
     }
     void StopItem()
     {
-        decoder_->Stop(false);
+        decoder_->Stop();
         ASSERT_TRUE(WaitIdle(10000));
     }
 
@@ -187,7 +187,7 @@ TEST_F(EnginePlayback, EndOfOneItemDoesNotPauseTheNext)
     });
     decoder_->Start(first);
     const bool sawEnd = WaitFor([&] { return ended.load(); }, 20000);
-    decoder_->Stop(false);
+    decoder_->Stop();
     const quint32 generation = decoder_->Start(second);
     next.set_value();
     ASSERT_TRUE(sawEnd);

@@ -121,13 +121,13 @@ protected:
     void TearDown() override
     {
         if (decoder_)
-            decoder_->Stop(true);
+            decoder_->StopAndQuit();
         events_.reset();
         decoder_.reset();
     }
     void StopItem()
     {
-        decoder_->Stop(false);
+        decoder_->Stop();
         ASSERT_TRUE(WaitFor([&] { return decoder_->pendingStarts() == 0; }, 10000));
     }
     bool WaitStarted() { return WaitFor([&] { return events_->started > 0; }, 10000); }
@@ -319,7 +319,7 @@ protected:
     void TearDown() override
     {
         if (decoder_)
-            decoder_->Stop(true);
+            decoder_->StopAndQuit();
         server_.reset();
         EngineVideo::TearDown();
     }
@@ -398,7 +398,7 @@ TEST_F(EngineStreaming, StopBeforeAQueuedStartRunsEndsItToo)
     const QString tone = EngineToneLesson();
     ASSERT_FALSE(tone.isEmpty());
     const quint32 second = decoder_->Start(EngineInstall(tone, folder_.path(), EngineId(5)));   // on disk
-    decoder_->Stop(false);
+    decoder_->Stop();
     StopItem();
     QCoreApplication::processEvents();
     EXPECT_EQ(events_->started, 0);

@@ -71,7 +71,7 @@ std::vector<Report> RunJob(SDownloader* worker, const QString& urlTemplate, cons
     }, 60000);
     EXPECT_TRUE(ended) << "the job did not end";
     if (!ended)
-        worker->Stop(true);
+        worker->StopAndWait();
     QObject::disconnect(worker, nullptr, &context, nullptr);
     std::lock_guard<std::mutex> hold(lock);
     return reports;

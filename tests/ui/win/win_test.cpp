@@ -374,7 +374,7 @@ TEST_F(WinFixture, APackageDroppedWhileACourseIsOpenIsRefusedAndTheCourseStaysUs
         win->Open(text->entry);
         EXPECT_EQ(win->Current(), text);
         EXPECT_TRUE(win->Screen()->TextOverlay()->isVisible());
-        win->StopItem(false, false);
+        win->StopItem(Win::ItemStop::ToIdle);
     }
     QSqlQuery count("SELECT COUNT(*) FROM courses");
     ASSERT_TRUE(count.next());

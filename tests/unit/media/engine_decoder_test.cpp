@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        decoder_->Stop(true);
+        decoder_->StopAndQuit();
         events_.reset();
         decoder_.reset();
     }
@@ -134,7 +134,7 @@ TEST_F(EngineDecoderFailures, StopWhileWaitingForTheFirstBytesIsSilent)
     ASSERT_TRUE(WaitFor([&] { return events_->loading.size() >= 2; }, 10000));
     EXPECT_EQ(events_->loading.front(), 0.0);
     EXPECT_EQ(events_->playing.front(), std::make_pair(EngineEvents::kOpening, false));
-    decoder_->Stop(false);
+    decoder_->Stop();
     ASSERT_TRUE(WaitFor([&] { return decoder_->pendingStarts() == 0; }, 10000));
     EXPECT_TRUE(events_->errors.empty());
     EXPECT_EQ(events_->started, 0);
