@@ -9,8 +9,10 @@
 #include <QGestureEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTimer>
@@ -21,7 +23,10 @@
 #include "library/content.h"
 #include "library/course_add.h"
 #include "library/look.h"
+#include "library/progress.h"
 #include "platform/desktop.h"
+#include "store/course_state.h"
+#include "store/coverage.h"
 #include "view/icon_button.h"
 #include "view/menu_action.h"
 
@@ -58,6 +63,47 @@ WCourse::WCourse(const QByteArray& lid_, const QByteArray& cid_, const QString& 
     descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     descLabel->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(descLabel);
+
+    // Progress row: share done and the way back into the lesson opened last. The numbers keep
+    // their room; the lesson name gives way in a narrow sidebar.
+    auto* progress = new QWidget(this);
+    progress->setObjectName(QStringLiteral("progressRow"));
+    auto* row = new QHBoxLayout(progress);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    progressLabel = new QLabel(progress);
+    progressLabel->setObjectName(QStringLiteral("progress"));
+    progressLabel->setToolTip(tr("Progress Weighting."));
+    progressLabel->setMinimumWidth(progressLabel->sizeHint().width());
+    row->addWidget(progressLabel);
+    lessonLabel = new QLabel(progress);
+    lessonLabel->setObjectName(QStringLiteral("lesson"));
+    lessonLabel->setMinimumWidth(1);
+    row->addWidget(lessonLabel, 1);
+    continueButton = new QPushButton(tr("Continue"), progress);
+    continueButton->setObjectName(QStringLiteral("continue"));
+    continueButton->setCursor(Qt::PointingHandCursor);
+    continueButton->setFocusPolicy(Qt::NoFocus);
+    continueButton->hide();
+    row->addWidget(continueButton);
+    connect(continueButton, &QPushButton::clicked, this, [this] {
+        if (isEnabled())
+            Q_EMIT ContinueRequested(lid, cid, lessonId_, lessonNumber_);
+    });
+    layout->addWidget(progress);
+    SetProgress(0, QString(), QByteArray(), 0);
+}
+
+void WCourse::SetProgress(int percent, const QString& lesson, const QByteArray& lessonId, int number)
+{
+    percent_ = percent;
+    lessonId_ = lessonId;
+    lessonNumber_ = number;
+    progressLabel->setText(tr("%1% done").arg(percent));
+    progressLabel->setMinimumWidth(progressLabel->sizeHint().width());
+    lessonLabel->setText(lesson.isEmpty() ? QString() : DirectionMark() + tr("Last: %1").arg(lesson));
+    lessonLabel->setToolTip(lesson);
+    continueButton->setVisible(!lesson.isEmpty());
 }
 
 QString WCourse::SupportPage() const
@@ -248,15 +294,30 @@ bool SCourses::Load()
 
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT courses.lid, courses.cid, courses.path, courses.info, groups.token "
+    if (!q.exec(QStringLiteral("SELECT courses.lid, courses.cid, courses.path, courses.info, groups.token, "
+                               "courses.data, groups.user "
                                "FROM courses INNER JOIN groups ON courses.lid = groups.lid ORDER BY courses.last DESC"))) {
         SetContent(root);
         Q_EMIT DatabaseError(q.lastError());
         return false;
     }
+    // Progress of every card from one read of the coverage and the course states.
+    const QHash<QByteArray, coverage::Spans> covered = coverage::ReadAll();
+    const auto states = ReadCourseStates();
     while (q.next()) {
         auto* card = new WCourse(q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toString(),
                                  q.value(4).toString(), q.value(3).toString(), root);
+        const CourseOutline outline = BuildOutline(card->path, QJsonObject(), ParseArray(q.value(5).toByteArray()),
+                                                   ParseObject(q.value(6).toByteArray()));
+        const CourseState state = states.value({card->lid, card->cid});
+        QString lesson;
+        for (const ContentEntry& e : outline.entries)
+            if (!state.lesson.isEmpty() && e.number == state.number && e.id == state.lesson) {
+                lesson = QString::number(e.number) + QStringLiteral(". ") + e.name;
+                break;
+            }
+        card->SetProgress(ShareOf(outline, covered).percent(), lesson, state.lesson, state.number);
+        connect(card, &WCourse::ContinueRequested, this, &SCourses::ContinueRequested);
         connect(card, &WCourse::OpenRequested, this, &SCourses::CourseRequested);
         connect(card, &WCourse::Deleted, this, [this] { QTimer::singleShot(1, this, &SCourses::CourseDeleted); });
         connect(card, &WCourse::DeletingFiles, this, &SCourses::DeletingFiles);

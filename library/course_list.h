@@ -19,6 +19,8 @@
 class BButton;
 class QLabel;
 class QMenu;
+class QPushButton;
+struct CourseOutline;
 
 class WCourse : public QWidget {
     Q_OBJECT
@@ -46,6 +48,12 @@ public:
     // Deletes the course row (folder, queued downloads and item state stay).
     bool DeleteCourse();
 
+    // The course's share done (0..100: media weighted by duration, each exam by kExamWeight,
+    // library/progress.h) and the lesson opened last ("n. name"; empty: none yet, and no
+    // "Continue" action). `number` and `lessonId` find that lesson's row again.
+    void SetProgress(int percent, const QString& lesson, const QByteArray& lessonId, int number);
+    int Percent() const { return percent_; }
+
     QByteArray lid;
     QByteArray cid;
     QString path;
@@ -55,6 +63,9 @@ public:
     QString searchDesc;
     QLabel* nameLabel;
     QLabel* descLabel;
+    QLabel* progressLabel;          // "42% done" (object name "progress")
+    QLabel* lessonLabel;            // "Last: 3. Lesson" (object name "lesson")
+    QPushButton* continueButton;    // opens the course at that lesson (object name "continue")
 
 Q_SIGNALS:
     void OpenRequested(const QByteArray& lid, const QByteArray& cid);
@@ -65,10 +76,17 @@ Q_SIGNALS:
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
     // "Add Course…" was chosen in the menu.
     void AddCourseRequested();
+    // "Continue": open the course at the lesson opened last (its id and outline number).
+    void ContinueRequested(const QByteArray& lid, const QByteArray& cid, const QByteArray& lesson, int number);
 
 protected:
     bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int percent_ = 0;
+    QByteArray lessonId_;
+    int lessonNumber_ = 0;
 };
 
 class SCourses : public WSPane {
@@ -103,6 +121,8 @@ Q_SIGNALS:
     // the cards).
     void AddCourseRequested();
     void DatabaseError(const QSqlError& error);
+    // A card's "Continue" (WCourse::ContinueRequested).
+    void ContinueRequested(const QByteArray& lid, const QByteArray& cid, const QByteArray& lesson, int number);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

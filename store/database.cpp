@@ -13,6 +13,8 @@
 #include <QVariant>
 
 #include "build_config.h"
+#include "store/course_state.h"
+#include "store/coverage.h"
 #include "store/settings.h"
 
 namespace {
@@ -130,6 +132,9 @@ bool OpenDatabase()
             return false;
         }
     }
+    // The player's own tables beside the schema's; older files gain them here.
+    coverage::EnsureTable(db);
+    EnsureCourseStateTable(db);
     if (version != 0 && version != 1)
         return true;
     UpgradeOlderFile();

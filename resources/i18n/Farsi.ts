@@ -419,6 +419,21 @@
         <source>Restart</source>
         <translation>راه‌اندازی مجدد</translation>
     </message>
+    <message>
+        <source>Rewind After Pause</source>
+        <translation>بازگشت چند ثانیه به عقب پس از مکث طولانی</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Passed</source>
+        <translation>قبول</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>مردود</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -465,6 +480,22 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>حذف دوره فایل‌های آن را حذف نمی‌کند. آیا مطمئن هستید که می‌خواهید %1 را حذف کنید؟</translation>
+    </message>
+    <message>
+        <source>Progress Weighting.</source>
+        <translation>میزان پیشرفت: هر درس به اندازه مدتش و هر آزمون معادل پنج دقیقه درس حساب می‌شود.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>ادامه</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1٪ انجام‌شده</translation>
+    </message>
+    <message>
+        <source>Last: %1</source>
+        <translation>آخرین: %1</translation>
     </message>
 </context>
 <context>
@@ -588,6 +619,17 @@
     </message>
 </context>
 <context>
+    <name>WResume</name>
+    <message>
+        <source>Continue at %1</source>
+        <translation>ادامه از %1</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>بستن</translation>
+    </message>
+</context>
+<context>
     <name>WSPane</name>
     <message>
         <source>Search</source>
@@ -596,6 +638,20 @@
     <message>
         <source>Close Search</source>
         <translation>بستن جستجو</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 از %2 انجام‌شده</translation>
+    </message>
+</context>
+<context>
+    <name>WShare</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>%1٪ دیده‌شده</translation>
     </message>
 </context>
 <context>

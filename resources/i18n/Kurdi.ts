@@ -419,6 +419,21 @@
         <source>Restart</source>
         <translation>دەستپێکردنەوە</translation>
     </message>
+    <message>
+        <source>Rewind After Pause</source>
+        <translation>گەڕانەوەی چەند چرکەیەک دوای وەستانێکی درێژ</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Passed</source>
+        <translation>دەرچوو</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>کەوتوو</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -465,6 +480,22 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>سڕینەوەی خولەکە فایلەکانی ناسڕێتەوە. دڵنیایت دەتەوێت %1 بسڕیتەوە؟</translation>
+    </message>
+    <message>
+        <source>Progress Weighting.</source>
+        <translation>ڕێژەی پێشکەوتن: هەر وانەیەک بە پێی ماوەکەی و هەر تاقیکردنەوەیەک وەک پێنج خولەک وانە هەژمار دەکرێت.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>بەردەوامبوون</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1٪ تەواوکراوە</translation>
+    </message>
+    <message>
+        <source>Last: %1</source>
+        <translation>دوایین: %1</translation>
     </message>
 </context>
 <context>
@@ -588,6 +619,17 @@
     </message>
 </context>
 <context>
+    <name>WResume</name>
+    <message>
+        <source>Continue at %1</source>
+        <translation>بەردەوامبوون لە %1</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>داخستن</translation>
+    </message>
+</context>
+<context>
     <name>WSPane</name>
     <message>
         <source>Search</source>
@@ -596,6 +638,20 @@
     <message>
         <source>Close Search</source>
         <translation>داخستنی گەڕان</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 لە %2 تەواوکراوە</translation>
+    </message>
+</context>
+<context>
+    <name>WShare</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>%1٪ بینراوە</translation>
     </message>
 </context>
 <context>
