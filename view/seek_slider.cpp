@@ -44,7 +44,7 @@ QColor WSlider::WatchedColor()
         accent = QColor(QStringLiteral("#00a693"));
     // Over the light downloaded grey a dark shade of the accent stays readable; a theme whose
     // accent is already dark keeps it.
-    return accent.lightnessF() > 0.3 ? accent.darker(170) : accent;
+    return QColor((accent.lightnessF() > 0.3 ? accent.darker(170) : accent).rgb());
 }
 
 void WSlider::SetWatched(const QVector<QPair<int, int>>& spans)

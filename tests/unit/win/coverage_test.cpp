@@ -30,8 +30,9 @@ void Watch(const std::vector<Session>& sessions)
         for (size_t i = 0; i < session.size(); ++i)
             for (int s = session[i].from; s <= session[i].to; ++s) {
                 const bool afterSeek = s == session[i].from && (i > 0 || session[i].from > 0);
-                if (auto closed = t.OnSecond(s, afterSeek))
+                if (auto closed = t.OnSecond(s, afterSeek)) {
                     ASSERT_TRUE(coverage::Add(QSqlDatabase::database(), kId, {*closed}));
+                }
             }
         ASSERT_TRUE(coverage::Add(QSqlDatabase::database(), kId, t.Stop()));
     }
