@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ const QString kCourseC = QStringLiteral("3f3e3d3c3b3a393837363534");
 const QString kToken = QStringLiteral("fedcba9876543210fedcba9876543210");
 const QString kLesson = QStringLiteral("6c756d626f64650000000003");   // 60 s video
 const QString kText = QStringLiteral("6c756d626f64650000000004");
+const QString kLong = QStringLiteral("6c756d626f64650000000005");   // 120 s video
 
 QByteArray Bytes(const QString& hex) { return QByteArray::fromHex(hex.toLatin1()); }
 
@@ -63,6 +65,14 @@ QString SparseVideoLesson()
     return EngineCachedLesson(QStringLiteral("sparse.vexa"), QStringLiteral("sparse.mp4"), args, EnginePack);
 }
 
+// The same picture and sound for 120 s: a saved second in its middle is more than 30 s before
+// the end, so it would be resumed if it were downloaded.
+QString LongVideoLesson()
+{
+    const QStringList args = EngineVideoInput(QStringLiteral("320x180"), 10, 120, 100, QStringLiteral("96k"));
+    return EngineCachedLesson(QStringLiteral("sparse120.vexa"), QStringLiteral("sparse120.mp4"), args, EnginePack);
+}
+
 class ProgressWin : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,17 +86,21 @@ protected:
         gSettings->ppause = false;
         gSettings->pratea = true;   // no speed warning over the window
 
-        const QByteArray lesson = ReadAll(SparseVideoLesson());
+        const QByteArray lesson = ReadAll(SparseVideoLesson()), longer = ReadAll(LongVideoLesson());
         ASSERT_FALSE(lesson.isEmpty());
-        size_ = lesson.size();
+        ASSERT_FALSE(longer.isEmpty());
+        longSize_ = longer.size();
         QJsonArray content;
         content.append(QJsonObject{{"type", "vid"}, {"_id", kLesson}, {"name", "Long video lesson"}, {"stat", 1},
                                    {"time", 60000}, {"size", QJsonArray{lesson.size(), 0}}, {"cdn", QJsonArray{1, 0}}});
         content.append(QJsonObject{{"type", "txt"}, {"_id", kText}, {"name", "Reading"}, {"stat", 1},
                                    {"text", "<p>A short text.</p>"}});
+        content.append(QJsonObject{{"type", "vid"}, {"_id", kLong}, {"name", "Longer video lesson"}, {"stat", 1},
+                                   {"time", 120000}, {"size", QJsonArray{longer.size(), 0}}, {"cdn", QJsonArray{1, 0}}});
         ASSERT_TRUE(InsertGroup(kLid, kToken));
         for (const QString& cid : {kCourseA, kCourseB, kCourseC}) {
             server_.Serve(Path(cid), lesson);
+            server_.Serve(Path(cid, kLong), longer);
             const QByteArray info = QJsonDocument(QJsonObject{{"name", "Course " + cid.left(2)}}).toJson();
             ASSERT_TRUE(InsertCourse(kLid, cid, folder_.filePath(cid), info, QJsonDocument(content).toJson()));
         }
@@ -106,6 +120,10 @@ protected:
     void Restart()
     {
         win_->close();
+        // The close sequence ends with the application's quit, which makes every later event
+        // loop of this thread return at once; a run of the application's own loop clears that.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
         win_.reset();
         delete gSettings;
         gSettings = new Settings;
@@ -117,19 +135,19 @@ protected:
         ASSERT_TRUE(win_->CourseActive());
         ASSERT_TRUE(WaitFor([&] { return Row() && Row()->isVisible(); }));
     }
-    std::string Path(const QString& cid) const
+    std::string Path(const QString& cid, const QString& lesson = kLesson) const
     {
-        return QStringLiteral("/%1/%2/%3/%4.vexa").arg(kLid, kToken, cid, kLesson).toStdString();
+        return QStringLiteral("/%1/%2/%3/%4.vexa").arg(kLid, kToken, cid, lesson).toStdString();
     }
-    WContent* Row() const { return win_->Sidebar()->Outline()->Find(Bytes(kLesson)); }
+    WContent* Row(const QString& lesson = kLesson) const { return win_->Sidebar()->Outline()->Find(Bytes(lesson)); }
     WSlider* Seek() const { return win_->Screen()->Foot()->SeekSlider(); }
     int RateValue() const { return win_->Screen()->Foot()->Rate()->Slider()->value(); }
     bool WaitSecond(int second) { return WaitFor([&] { return win_->Watched().position() >= second; }, 40000); }
-    static int SavedPosition()
+    static int SavedPosition(const QString& lesson)
     {
         QSqlQuery q(QSqlDatabase::database());
         q.prepare(QStringLiteral("SELECT num FROM metas WHERE id = ? AND key = 0"));
-        q.addBindValue(Bytes(kLesson));
+        q.addBindValue(Bytes(lesson));
         return q.exec() && q.next() ? q.value(0).toInt() : -1;
     }
     // The stored union in seconds of the lesson, as the seek bar draws it.
@@ -144,7 +162,7 @@ protected:
     TempStore store_;
     QTemporaryDir folder_;
     GatedServer server_;
-    qint64 size_ = 0;
+    qint64 longSize_ = 0;
     std::unique_ptr<Win> win_;
 };
 
@@ -202,8 +220,8 @@ TEST_F(ProgressWin, SeekBarOutlineAndCardShowTheStoredCoverage)
     ASSERT_TRUE(WaitFor([&] { return !win_->Sidebar()->Courses()->Cards().isEmpty(); }));
     WCourse* card = win_->Sidebar()->Courses()->Cards().at(0);
     ASSERT_EQ(card->cid, Bytes(kCourseA));
-    // The card counts the lesson by its 60 s (the text does not count).
-    EXPECT_EQ(card->Percent(), share.covered * 100 / 12);
+    // The card weighs the lessons by their 60 s and 120 s (the text does not count).
+    EXPECT_EQ(card->Percent(), 60 * share.covered / 12 * 100 / 180);
     EXPECT_TRUE(card->lessonLabel->text().endsWith(QStringLiteral("Last: 2. Reading")));
 
     // The same after a restart: the table is all the numbers come from.
@@ -242,32 +260,34 @@ TEST_F(ProgressWin, EachCourseKeepsItsSpeedAcrossARestart)
 TEST_F(ProgressWin, SavedPositionNotYetDownloadedIsKeptAndOffered)
 {
     ON_PRIVATE_DISPLAY("SavedPositionNotYetDownloadedIsKeptAndOffered");
-    WriteMeta(Bytes(kLesson), 40);
-    server_.SetLimit(Path(kCourseA), size_ / 4);   // about the first 15 s
+    gSettings->pcache = 1;
+    WriteMeta(Bytes(kLong), 60);
+    server_.SetLimit(Path(kCourseA, kLong), longSize_ * 3 / 10);   // about the first 36 s
     Open(kCourseA);
     WResume* prompt = win_->ResumePrompt();
 
-    ASSERT_TRUE(ClickOn(Row()));
+    ASSERT_TRUE(ClickOn(Row(kLong)));
     ASSERT_TRUE(WaitFor([&] { return prompt->isVisible(); }, 20000));
-    EXPECT_TRUE(prompt->Button()->text().contains(QStringLiteral("0:40")));
+    EXPECT_TRUE(prompt->Button()->text().contains(QStringLiteral("1:00")));
     ASSERT_TRUE(WaitSecond(6));
     // Leaving the lesson while the offer stands keeps the saved second.
     ASSERT_TRUE(ClickOn(win_->Sidebar()->Outline()->Find(Bytes(kText))));
     ASSERT_TRUE(WaitFor([&] { return win_->MediaDecoder()->pendingStarts() == 0; }));
     EXPECT_FALSE(prompt->isVisible());
-    EXPECT_EQ(SavedPosition(), 40);
+    EXPECT_EQ(SavedPosition(kLong), 60);
 
-    // Back again: asked to continue before 40 is there, it jumps once the bytes come.
-    ASSERT_TRUE(ClickOn(Row()));
+    // Back again: asked to continue before 60 is there, it jumps once the bytes come.
+    ASSERT_TRUE(ClickOn(Row(kLong)));
     ASSERT_TRUE(WaitFor([&] { return prompt->isVisible(); }, 20000));
     ASSERT_TRUE(WaitSecond(2));
     ASSERT_TRUE(ClickOn(prompt->Button()));
-    EXPECT_LT(win_->Watched().position(), 40);
-    server_.SetLimit(Path(kCourseA), -1);
-    ASSERT_TRUE(WaitFor([&] { return win_->Watched().position() >= 40; }, 30000));
+    EXPECT_LT(win_->Watched().position(), 60);
+    EXPECT_TRUE(prompt->isVisible());
+    server_.SetLimit(Path(kCourseA, kLong), -1);
+    ASSERT_TRUE(WaitFor([&] { return win_->Watched().position() >= 60; }, 30000));
     EXPECT_FALSE(prompt->isVisible());
-    ASSERT_TRUE(WaitSecond(42));
+    ASSERT_TRUE(WaitSecond(62));
     ASSERT_TRUE(ClickOn(win_->Sidebar()->Outline()->Find(Bytes(kText))));
     ASSERT_TRUE(WaitFor([&] { return win_->MediaDecoder()->pendingStarts() == 0; }));
-    EXPECT_GE(SavedPosition(), 42);
+    EXPECT_GE(SavedPosition(kLong), 62);
 }
