@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPushButton>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTimer>
@@ -64,33 +63,17 @@ WCourse::WCourse(const QByteArray& lid_, const QByteArray& cid_, const QString& 
     descLabel->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(descLabel);
 
-    // Progress row: share done and the way back into the lesson opened last. The numbers keep
-    // their room; the lesson name gives way in a narrow sidebar.
-    auto* progress = new QWidget(this);
-    progress->setObjectName(QStringLiteral("progressRow"));
-    auto* row = new QHBoxLayout(progress);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    progressLabel = new QLabel(progress);
+    // Progress row: share done and, once there is one, the way back into the lesson opened last.
+    // The numbers keep their room; the lesson name gives way in a narrow sidebar.
+    progressRow_ = new QHBoxLayout;
+    progressRow_->setContentsMargins(0, 0, 0, 0);
+    progressRow_->setSpacing(8);
+    progressLabel = new QLabel(this);
     progressLabel->setObjectName(QStringLiteral("progress"));
     progressLabel->setToolTip(tr("Progress Weighting."));
-    progressLabel->setMinimumWidth(progressLabel->sizeHint().width());
-    row->addWidget(progressLabel);
-    lessonLabel = new QLabel(progress);
-    lessonLabel->setObjectName(QStringLiteral("lesson"));
-    lessonLabel->setMinimumWidth(1);
-    row->addWidget(lessonLabel, 1);
-    continueButton = new QPushButton(tr("Continue"), progress);
-    continueButton->setObjectName(QStringLiteral("continue"));
-    continueButton->setCursor(Qt::PointingHandCursor);
-    continueButton->setFocusPolicy(Qt::NoFocus);
-    continueButton->hide();
-    row->addWidget(continueButton);
-    connect(continueButton, &QPushButton::clicked, this, [this] {
-        if (isEnabled())
-            Q_EMIT ContinueRequested(lid, cid, lessonId_, lessonNumber_);
-    });
-    layout->addWidget(progress);
+    progressRow_->addWidget(progressLabel);
+    progressRow_->addStretch();
+    layout->addLayout(progressRow_);
     SetProgress(0, QString(), QByteArray(), 0);
 }
 
@@ -101,9 +84,24 @@ void WCourse::SetProgress(int percent, const QString& lesson, const QByteArray& 
     lessonNumber_ = number;
     progressLabel->setText(tr("%1% done").arg(percent));
     progressLabel->setMinimumWidth(progressLabel->sizeHint().width());
-    lessonLabel->setText(lesson.isEmpty() ? QString() : DirectionMark() + tr("Last: %1").arg(lesson));
-    lessonLabel->setToolTip(lesson);
-    continueButton->setVisible(!lesson.isEmpty());
+    if (lesson.isEmpty()) {
+        if (continueLabel)
+            continueLabel->hide();
+        return;
+    }
+    // Made only for courses that have a lesson to go back to: a long list stays light. A click
+    // on it reaches the card (labels take no clicks), which tells it from a click elsewhere.
+    if (!continueLabel) {
+        continueLabel = new QLabel(this);
+        continueLabel->setObjectName(QStringLiteral("continue"));
+        continueLabel->setCursor(Qt::PointingHandCursor);
+        continueLabel->setMinimumWidth(1);
+        progressRow_->insertWidget(1, continueLabel, 1);
+    }
+    continueLabel->setText(DirectionMark() + tr("Continue: %1").arg(lesson));
+    continueLabel->setToolTip(lesson);
+    continueLabel->setAccessibleName(continueLabel->text());
+    continueLabel->show();
 }
 
 QString WCourse::SupportPage() const
@@ -259,10 +257,14 @@ void WCourse::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!isEnabled())
         return;
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT OpenRequested(lid, cid);
-    else if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::LeftButton) {
+        if (continueLabel && continueLabel->isVisible() && continueLabel->geometry().contains(event->pos()))
+            Q_EMIT ContinueRequested(lid, cid, lessonId_, lessonNumber_);
+        else
+            Q_EMIT OpenRequested(lid, cid);
+    } else if (event->button() == Qt::RightButton) {
         Menu(event->globalPos());
+    }
 }
 
 SCourses::SCourses(QWidget* parent)
@@ -307,16 +309,12 @@ bool SCourses::Load()
     while (q.next()) {
         auto* card = new WCourse(q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toString(),
                                  q.value(4).toString(), q.value(3).toString(), root);
-        const CourseOutline outline = BuildOutline(card->path, QJsonObject(), ParseArray(q.value(5).toByteArray()),
-                                                   ParseObject(q.value(6).toByteArray()));
         const CourseState state = states.value({card->lid, card->cid});
         QString lesson;
-        for (const ContentEntry& e : outline.entries)
-            if (!state.lesson.isEmpty() && e.number == state.number && e.id == state.lesson) {
-                lesson = QString::number(e.number) + QStringLiteral(". ") + e.name;
-                break;
-            }
-        card->SetProgress(ShareOf(outline, covered).percent(), lesson, state.lesson, state.number);
+        const CourseShare share = ShareOfContent(ParseArray(q.value(5).toByteArray()),
+                                                 ReadPassedExams(ParseObject(q.value(6).toByteArray())), covered,
+                                                 state.lesson, state.number, &lesson);
+        card->SetProgress(share.percent(), lesson, state.lesson, state.number);
         connect(card, &WCourse::ContinueRequested, this, &SCourses::ContinueRequested);
         connect(card, &WCourse::OpenRequested, this, &SCourses::CourseRequested);
         connect(card, &WCourse::Deleted, this, [this] { QTimer::singleShot(1, this, &SCourses::CourseDeleted); });

@@ -17,10 +17,9 @@
 #include "library/pane.h"
 
 class BButton;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
-class QPushButton;
-struct CourseOutline;
 
 class WCourse : public QWidget {
     Q_OBJECT
@@ -50,7 +49,7 @@ public:
 
     // The course's share done (0..100: media weighted by duration, each exam by kExamWeight,
     // library/progress.h) and the lesson opened last ("n. name"; empty: none yet, and no
-    // "Continue" action). `number` and `lessonId` find that lesson's row again.
+    // "Continue"). `number` and `lessonId` find that lesson's row again.
     void SetProgress(int percent, const QString& lesson, const QByteArray& lessonId, int number);
     int Percent() const { return percent_; }
 
@@ -63,9 +62,10 @@ public:
     QString searchDesc;
     QLabel* nameLabel;
     QLabel* descLabel;
-    QLabel* progressLabel;          // "42% done" (object name "progress")
-    QLabel* lessonLabel;            // "Last: 3. Lesson" (object name "lesson")
-    QPushButton* continueButton;    // opens the course at that lesson (object name "continue")
+    QLabel* progressLabel;                    // "42% done" (object name "progress")
+    // "Continue: 3. Lesson": a click opens the course at the lesson opened last. Made once the
+    // course has one (null until then); object name "continue".
+    QLabel* continueLabel = nullptr;
 
 Q_SIGNALS:
     void OpenRequested(const QByteArray& lid, const QByteArray& cid);
@@ -84,6 +84,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QHBoxLayout* progressRow_ = nullptr;
     int percent_ = 0;
     QByteArray lessonId_;
     int lessonNumber_ = 0;

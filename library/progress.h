@@ -34,6 +34,15 @@ struct CourseShare {
 };
 CourseShare ShareOf(const CourseOutline& outline, const QHash<QByteArray, coverage::Spans>& covered);
 
+// The same share read straight from a course's content document, for the course list, which
+// shows many courses and needs no more of them: the listing rules of BuildOutline (stat, a
+// media entry's server masks, a valid id) for media durations and exams, nothing else parsed
+// into values. `lesson` and `number` name an entry whose "n. name" comes back in `lessonText`
+// (empty when that entry is not listed any more).
+CourseShare ShareOfContent(const QJsonArray& content, const QStringList& passedExams,
+                           const QHash<QByteArray, coverage::Spans>& covered, const QByteArray& lesson = QByteArray(),
+                           int number = 0, QString* lessonText = nullptr);
+
 // Whether an entry takes part in "n of m done" counts and the course share: media and exams.
 inline bool CountsForProgress(const ContentEntry& e)
 {

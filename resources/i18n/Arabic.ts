@@ -482,16 +482,12 @@
         <translation>نسبة الإنجاز: يُحتسب كل درس بحسب مدته وكل اختبار بما يعادل خمس دقائق من الدروس.</translation>
     </message>
     <message>
-        <source>Continue</source>
-        <translation>متابعة</translation>
+        <source>Continue: %1</source>
+        <translation>متابعة: %1</translation>
     </message>
     <message>
         <source>%1% done</source>
         <translation>%1٪ مكتمل</translation>
-    </message>
-    <message>
-        <source>Last: %1</source>
-        <translation>الأخير: %1</translation>
     </message>
 </context>
 <context>

@@ -474,16 +474,12 @@
         <translation>Share done: each lesson counts by its length, each exam as five minutes of lessons.</translation>
     </message>
     <message>
-        <source>Continue</source>
-        <translation>Continue</translation>
+        <source>Continue: %1</source>
+        <translation>Continue: %1</translation>
     </message>
     <message>
         <source>%1% done</source>
         <translation>%1% done</translation>
-    </message>
-    <message>
-        <source>Last: %1</source>
-        <translation>Last: %1</translation>
     </message>
 </context>
 <context>

@@ -486,16 +486,12 @@
         <translation>میزان پیشرفت: هر درس به اندازه مدتش و هر آزمون معادل پنج دقیقه درس حساب می‌شود.</translation>
     </message>
     <message>
-        <source>Continue</source>
-        <translation>ادامه</translation>
+        <source>Continue: %1</source>
+        <translation>ادامه: %1</translation>
     </message>
     <message>
         <source>%1% done</source>
         <translation>%1٪ انجام‌شده</translation>
-    </message>
-    <message>
-        <source>Last: %1</source>
-        <translation>آخرین: %1</translation>
     </message>
 </context>
 <context>

@@ -486,16 +486,12 @@
         <translation>ڕێژەی پێشکەوتن: هەر وانەیەک بە پێی ماوەکەی و هەر تاقیکردنەوەیەک وەک پێنج خولەک وانە هەژمار دەکرێت.</translation>
     </message>
     <message>
-        <source>Continue</source>
-        <translation>بەردەوامبوون</translation>
+        <source>Continue: %1</source>
+        <translation>بەردەوامبوون: %1</translation>
     </message>
     <message>
         <source>%1% done</source>
         <translation>%1٪ تەواوکراوە</translation>
-    </message>
-    <message>
-        <source>Last: %1</source>
-        <translation>دوایین: %1</translation>
     </message>
 </context>
 <context>

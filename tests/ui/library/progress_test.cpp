@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -157,16 +157,22 @@ TEST_F(Progress, CourseCardShowsWeightedShareAndContinues)
     // (90 + 25 + 300) / (350 + 600) = 43 %.
     EXPECT_EQ(started->Percent(), 43);
     EXPECT_EQ(started->progressLabel->text(), "43% done");
-    EXPECT_TRUE(started->lessonLabel->text().endsWith("Last: 2. Beta"));
-    EXPECT_FALSE(started->continueButton->isHidden());
+    ASSERT_NE(started->continueLabel, nullptr);
+    EXPECT_TRUE(started->continueLabel->text().endsWith("Continue: 2. Beta"));
+    list.resize(350, 600);
+    list.show();
+    QApplication::processEvents();
     QSignalSpy spy(&list, &SCourses::ContinueRequested);
-    started->continueButton->click();
+    QSignalSpy open(&list, &SCourses::CourseRequested);
+    QTest::mouseClick(started->continueLabel, Qt::LeftButton);
+    QTest::mouseClick(started->progressLabel, Qt::LeftButton);   // elsewhere: opens the course
     ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(open.size(), 1);
     EXPECT_EQ(spy.at(0).at(2).toByteArray(), Id(kBeta));
     EXPECT_EQ(spy.at(0).at(3).toInt(), 2);
 
     WCourse* untouched = list.Cards().at(1);
     EXPECT_EQ(untouched->Percent(), 0);
     EXPECT_EQ(untouched->progressLabel->text(), "0% done");
-    EXPECT_TRUE(untouched->continueButton->isHidden());
+    EXPECT_EQ(untouched->continueLabel, nullptr);   // nothing to continue yet
 }

@@ -1,11 +1,14 @@
 // Coverage: what a learner watched, as the window collects it (decoder reports through the
 // watch tracker, every closed interval added to the store), against the stored union; the 90 %
 // done rule; the union surviving a restart of the database.
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlDatabase>
 
 #include <gtest/gtest.h>
 
 #include "app/win_intervals.h"
+#include "library/content.h"
 #include "library/progress.h"
 #include "store/coverage.h"
 #include "store/database.h"
@@ -162,4 +165,38 @@ TEST(Coverage, CourseShareWeighting)
     const CourseShare share = ShareOf(outline, covered);
     EXPECT_EQ(share.total, 600 + kExamWeight);
     EXPECT_EQ(share.done, 300 + kExamWeight);
+}
+
+// The course list reads the share straight from the content document: it must count exactly
+// the entries the outline lists (and number them the same way).
+TEST(Coverage, ContentShareAgreesWithTheOutline)
+{
+    const QByteArray content = R"([
+        {"type": "seg", "name": "S", "stat": 1},
+        {"type": "vid", "_id": "6c756d626f64650000000001", "name": "A", "stat": 1, "time": 100000, "cdn": [1]},
+        {"type": "vid", "_id": "6c756d626f64650000000002", "name": "hidden", "stat": 0, "time": 90000, "cdn": [1]},
+        {"type": "aud", "_id": "6c756d626f64650000000003", "name": "no servers", "stat": 1, "time": 90000},
+        {"type": "vid", "_id": "not hex", "name": "bad id", "stat": 1, "time": 90000, "cdn": [1]},
+        {"type": "pdf", "name": "unknown", "stat": 1},
+        {"type": "txt", "name": "T", "stat": 1, "time": 3},
+        {"type": "exm", "_id": "6c756d626f64650000000004", "name": "E", "stat": 1, "exam": {}},
+        {"type": "exm", "_id": "6c756d626f64650000000005", "name": "F", "stat": 1, "exam": {}},
+        {"type": "aud", "_id": "6c756d626f64650000000006", "name": "B", "stat": 1, "time": 50000, "cdn": [1]}
+    ])";
+    const QJsonObject user{{"exams", QJsonArray{"6c756d626f64650000000004"}}};
+    const QHash<QByteArray, coverage::Spans> covered{
+        {QByteArray::fromHex("6c756d626f64650000000001"), {{0, 10}}},
+        {QByteArray::fromHex("6c756d626f64650000000002"), {{0, 18}}},
+        {QByteArray::fromHex("6c756d626f64650000000006"), {{0, 10}}}};
+    const CourseOutline outline = BuildOutline("/c", {}, ParseArray(content), user);
+    const CourseShare expected = ShareOf(outline, covered);
+    QString lesson;
+    const CourseShare share = ShareOfContent(ParseArray(content), ReadPassedExams(user), covered,
+                                             QByteArray::fromHex("6c756d626f64650000000006"), 7, &lesson);
+    EXPECT_EQ(share.done, expected.done);
+    EXPECT_EQ(share.total, expected.total);
+    EXPECT_EQ(share.total, 150 + 2 * kExamWeight);
+    EXPECT_EQ(share.done, 50 + 50 + kExamWeight);
+    ASSERT_EQ(outline.entries.last().number, 7);
+    EXPECT_EQ(lesson, "7. B");
 }
