@@ -18,6 +18,7 @@
 
 #include "library/course_list.h"
 #include "library/outline.h"
+#include "library/progress.h"
 #include "store/course_state.h"
 #include "store/coverage.h"
 #include "store/database.h"
@@ -200,6 +201,22 @@ void BM_OutlineFilterStyled(benchmark::State& state)
         pane->Filter(i++ % 2 ? QStringLiteral("lesson number 42") : QString());
 }
 
+// The part of the list's build that progress adds beside the cards: 1,000 content documents
+// parsed and their shares computed against the coverage table.
+void BM_CourseSharesOnly(benchmark::State& state)
+{
+    QVector<QByteArray> documents;
+    for (int i = 0; i < 1000; ++i)
+        documents.append(QJsonDocument(CourseContent(i)).toJson(QJsonDocument::Compact));
+    for (auto _ : state) {
+        const QHash<QByteArray, coverage::Spans> covered = coverage::ReadAll();
+        qint64 sum = 0;
+        for (const QByteArray& d : documents)
+            sum += ShareOfContent(ParseArray(d), QStringList(), covered).done;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void BM_BuildOutlineModelOnly(benchmark::State& state)
 {
     const QJsonArray content = Outline(int(state.range(0)));
@@ -216,6 +233,7 @@ BENCHMARK(BM_OutlineLoad)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineLoadStyled)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineFilter)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineFilterStyled)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CourseSharesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOutlineModelOnly)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -9,7 +9,6 @@
 #include <QGestureEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSqlQuery>
@@ -63,17 +62,13 @@ WCourse::WCourse(const QByteArray& lid_, const QByteArray& cid_, const QString& 
     descLabel->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(descLabel);
 
-    // Progress row: share done and, once there is one, the way back into the lesson opened last.
-    // The numbers keep their room; the lesson name gives way in a narrow sidebar.
-    progressRow_ = new QHBoxLayout;
-    progressRow_->setContentsMargins(0, 0, 0, 0);
-    progressRow_->setSpacing(8);
+    // One line for progress: the share done and, once there is one, "Continue: n. name", which
+    // a click on the line takes. The number comes first in reading order, so a narrow sidebar
+    // cuts the lesson name, never the number.
     progressLabel = new QLabel(this);
     progressLabel->setObjectName(QStringLiteral("progress"));
-    progressLabel->setToolTip(tr("Progress Weighting."));
-    progressRow_->addWidget(progressLabel);
-    progressRow_->addStretch();
-    layout->addLayout(progressRow_);
+    progressLabel->setMinimumWidth(1);
+    layout->addWidget(progressLabel);
     SetProgress(0, QString(), QByteArray(), 0);
 }
 
@@ -82,26 +77,13 @@ void WCourse::SetProgress(int percent, const QString& lesson, const QByteArray& 
     percent_ = percent;
     lessonId_ = lessonId;
     lessonNumber_ = number;
-    progressLabel->setText(tr("%1% done").arg(percent));
-    progressLabel->setMinimumWidth(progressLabel->sizeHint().width());
-    if (lesson.isEmpty()) {
-        if (continueLabel)
-            continueLabel->hide();
-        return;
-    }
-    // Made only for courses that have a lesson to go back to: a long list stays light. A click
-    // on it reaches the card (labels take no clicks), which tells it from a click elsewhere.
-    if (!continueLabel) {
-        continueLabel = new QLabel(this);
-        continueLabel->setObjectName(QStringLiteral("continue"));
-        continueLabel->setCursor(Qt::PointingHandCursor);
-        continueLabel->setMinimumWidth(1);
-        progressRow_->insertWidget(1, continueLabel, 1);
-    }
-    continueLabel->setText(DirectionMark() + tr("Continue: %1").arg(lesson));
-    continueLabel->setToolTip(lesson);
-    continueLabel->setAccessibleName(continueLabel->text());
-    continueLabel->show();
+    lesson_ = lesson;
+    QString text = DirectionMark() + tr("%1% done").arg(percent);
+    if (!lesson.isEmpty())
+        text += QStringLiteral(" \u00B7 ") + tr("Continue: %1").arg(lesson);
+    progressLabel->setText(text);
+    progressLabel->setToolTip(tr("Progress Weighting."));
+    progressLabel->setCursor(lesson.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 QString WCourse::SupportPage() const
@@ -258,7 +240,8 @@ void WCourse::mouseReleaseEvent(QMouseEvent* event)
     if (!isEnabled())
         return;
     if (event->button() == Qt::LeftButton) {
-        if (continueLabel && continueLabel->isVisible() && continueLabel->geometry().contains(event->pos()))
+        // Labels take no clicks: the progress line's reaches the card here.
+        if (HasContinue() && progressLabel->geometry().contains(event->pos()))
             Q_EMIT ContinueRequested(lid, cid, lessonId_, lessonNumber_);
         else
             Q_EMIT OpenRequested(lid, cid);

@@ -17,7 +17,6 @@
 #include "library/pane.h"
 
 class BButton;
-class QHBoxLayout;
 class QLabel;
 class QMenu;
 
@@ -52,6 +51,7 @@ public:
     // "Continue"). `number` and `lessonId` find that lesson's row again.
     void SetProgress(int percent, const QString& lesson, const QByteArray& lessonId, int number);
     int Percent() const { return percent_; }
+    bool HasContinue() const { return !lesson_.isEmpty(); }
 
     QByteArray lid;
     QByteArray cid;
@@ -62,10 +62,9 @@ public:
     QString searchDesc;
     QLabel* nameLabel;
     QLabel* descLabel;
-    QLabel* progressLabel;                    // "42% done" (object name "progress")
-    // "Continue: 3. Lesson": a click opens the course at the lesson opened last. Made once the
-    // course has one (null until then); object name "continue".
-    QLabel* continueLabel = nullptr;
+    // "42% done · Continue: 3. Lesson" (object name "progress"); with a lesson, a click on it
+    // opens the course at that lesson.
+    QLabel* progressLabel;
 
 Q_SIGNALS:
     void OpenRequested(const QByteArray& lid, const QByteArray& cid);
@@ -84,8 +83,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QHBoxLayout* progressRow_ = nullptr;
     int percent_ = 0;
+    QString lesson_;
     QByteArray lessonId_;
     int lessonNumber_ = 0;
 };

@@ -222,8 +222,7 @@ TEST_F(ProgressWin, SeekBarOutlineAndCardShowTheStoredCoverage)
     ASSERT_EQ(card->cid, Bytes(kCourseA));
     // The card weighs the lessons by their 60 s and 120 s (the text does not count).
     EXPECT_EQ(card->Percent(), 60 * share.covered / 12 * 100 / 180);
-    ASSERT_NE(card->continueLabel, nullptr);
-    EXPECT_TRUE(card->continueLabel->text().endsWith(QStringLiteral("Continue: 2. Reading")));
+    EXPECT_TRUE(card->progressLabel->text().endsWith(QStringLiteral("Continue: 2. Reading")));
 
     // The same after a restart: the table is all the numbers come from.
     Restart();

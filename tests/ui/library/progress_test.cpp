@@ -156,16 +156,15 @@ TEST_F(Progress, CourseCardShowsWeightedShareAndContinues)
     // Media by duration: 90 of 100 s, 25 of 50 s, 0 of 200 s; exams 300 s each, one passed:
     // (90 + 25 + 300) / (350 + 600) = 43 %.
     EXPECT_EQ(started->Percent(), 43);
-    EXPECT_EQ(started->progressLabel->text(), "43% done");
-    ASSERT_NE(started->continueLabel, nullptr);
-    EXPECT_TRUE(started->continueLabel->text().endsWith("Continue: 2. Beta"));
+    EXPECT_EQ(started->progressLabel->text(), QString::fromUtf8("\u200E43% done \u00B7 Continue: 2. Beta"));
+    EXPECT_TRUE(started->HasContinue());
     list.resize(350, 600);
     list.show();
     QApplication::processEvents();
     QSignalSpy spy(&list, &SCourses::ContinueRequested);
     QSignalSpy open(&list, &SCourses::CourseRequested);
-    QTest::mouseClick(started->continueLabel, Qt::LeftButton);
-    QTest::mouseClick(started->progressLabel, Qt::LeftButton);   // elsewhere: opens the course
+    QTest::mouseClick(started->progressLabel, Qt::LeftButton);
+    QTest::mouseClick(started->nameLabel, Qt::LeftButton);   // elsewhere: opens the course
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(open.size(), 1);
     EXPECT_EQ(spy.at(0).at(2).toByteArray(), Id(kBeta));
@@ -173,6 +172,9 @@ TEST_F(Progress, CourseCardShowsWeightedShareAndContinues)
 
     WCourse* untouched = list.Cards().at(1);
     EXPECT_EQ(untouched->Percent(), 0);
-    EXPECT_EQ(untouched->progressLabel->text(), "0% done");
-    EXPECT_EQ(untouched->continueLabel, nullptr);   // nothing to continue yet
+    EXPECT_EQ(untouched->progressLabel->text(), QString::fromUtf8("\u200E0% done"));   // nothing to continue
+    EXPECT_FALSE(untouched->HasContinue());
+    QTest::mouseClick(untouched->progressLabel, Qt::LeftButton);
+    EXPECT_EQ(spy.size(), 1);
+    EXPECT_EQ(open.size(), 2);
 }
