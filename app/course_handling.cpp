@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/resume_prompt.h"
 #include "app/win.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
@@ -18,7 +19,9 @@
 #include "platform/media_keys.h"
 #include "server/picture_fetch.h"
 #include "server/upload.h"
+#include "store/course_state.h"
 #include "store/course_store.h"
+#include "store/coverage.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/playback_checkpoint.h"
@@ -26,6 +29,7 @@
 #include "view/control_bar.h"
 #include "view/dialog.h"
 #include "view/player_screen.h"
+#include "view/seek_slider.h"
 
 void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
 {
@@ -91,6 +95,27 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
     pictures->FetchAll(pictureFolder, PictureNames(content));
 
     MarkCourseOpened(lid, cid);
+    const CourseState state = ReadCourseState(lid, cid);
+    ApplyCourseRate(state.rate >= 0 ? state.rate : gSettings->prate.load());
+}
+
+void Win::ApplyCourseRate(int value)
+{
+    applyingCourseRate = true;
+    screen->Foot()->Rate()->Slider()->setValue(value);
+    applyingCourseRate = false;
+}
+
+void Win::ContinueCourse(const QByteArray& groupId, const QByteArray& courseId, const QByteArray& lesson, int number)
+{
+    Course(groupId, courseId);
+    if (!courseActive || lid != groupId || cid != courseId)
+        return;
+    for (WContent* row : sidebar->Outline()->Entries())
+        if (row->entry.number == number && row->entry.id == lesson) {
+            Open(row->entry);
+            return;
+        }
 }
 
 void Win::Open(const ContentEntry& value)
@@ -113,6 +138,7 @@ void Win::Open(const ContentEntry& value)
     case ContentKind::Text:
         screen->Reset();
         textView->Show(entry->entry);
+        WriteLastLesson(lid, cid, entry->entry.id, entry->entry.number);
         break;
     case ContentKind::Exam:
         currentExam = entry->entry;
@@ -123,6 +149,12 @@ void Win::Open(const ContentEntry& value)
         downloads->SetPaused(true, entry->entry.id);
         currentMedia = entry->entry;
         itemDownloaded = -1;
+        // What the decoder will try to resume (it reads the same value), to notice when it can't.
+        savedSecond = gSettings->pcont ? int(ReadMeta(entry->entry.id)) : 0;
+        firstReport = true;
+        resumeArmed = false;
+        currentCoverage = coverage::Read(entry->entry.id);
+        WriteLastLesson(lid, cid, entry->entry.id, entry->entry.number);
         itemGeneration = decoder->Start(MediaItemOf(entry->entry));
         break;
     }
@@ -141,12 +173,18 @@ void Win::StopItem(ItemStop how)
     if (WContent* row = Current())
         row->SetCurrent(false);
     if (current->isMedia()) {
-        // Position, report and the end of the checkpoint in one transaction: a stop at any
-        // moment leaves the report either queued or still in the checkpoint, never both. An
-        // item stopped before it reported a second keeps the position saved earlier.
+        // Position, report, coverage and the end of the checkpoint in one transaction: a stop at
+        // any moment leaves the report either queued or still in the checkpoint, never both. An
+        // item stopped before it reported a second keeps the position saved earlier, and so does
+        // one that could not resume its saved second yet.
         const PlaybackState state = Playback(watched.Snapshot());
-        watched.Stop();
+        const QVector<WatchInterval> intervals = watched.Stop();
+        AddCoverage(intervals);
         checkpointSecond = -1;
+        currentCoverage.clear();
+        resumePrompt->Withdraw();
+        resumeArmed = false;
+        screen->Foot()->SeekSlider()->SetWatched({});
         screen->Foot()->SetPosition(0);
         bool stored = false;
         const qint64 row = FinishPlayback(state, &stored);
@@ -173,12 +211,15 @@ void Win::StopItem(ItemStop how)
 void Win::ItemOpening(bool wantsPlaying)
 {
     Play(wantsPlaying ? 1 : 0);
+    // Neither the pause before an item nor the one at its end is the learner's to rewind.
+    pausedAt.invalidate();
     ShowSidebar();
 }
 
 void Win::ItemEnded()
 {
     Play(0);
+    pausedAt.invalidate();
     ShowSidebar();
 }
 
@@ -186,8 +227,24 @@ void Win::Position(int second, bool afterSeek)
 {
     lastSecond = second;
     mediaKeys->SetPosition(second);
-    watched.OnSecond(second, afterSeek);
+    if (second >= 0 && firstReport) {
+        firstReport = false;
+        // The saved second was not resumed although it should have been (not downloaded yet):
+        // keep it, and offer the jump.
+        const int duration = current ? current->duration : 0;
+        if (!afterSeek && savedSecond > 0 && second < savedSecond && duration - savedSecond > 30) {
+            watched.KeepResume(savedSecond);
+            resumePrompt->Offer(savedSecond);
+        }
+    }
+    if (const std::optional<WatchInterval> closed = watched.OnSecond(second, afterSeek))
+        AddCoverage({*closed});
+    if (resumePrompt->Second() >= 0 && watched.pendingResume() < 0) {
+        resumePrompt->Withdraw();
+        resumeArmed = false;
+    }
     screen->Foot()->SetPosition(second);
+    ShowWatched();
     // Every few seconds of playback (of position, so also at a higher speed) and at every jump.
     constexpr int kCheckpointSeconds = 5;
     if (afterSeek || checkpointSecond < 0 || std::abs(second - checkpointSecond) >= kCheckpointSeconds)
@@ -207,11 +264,55 @@ PlaybackState Win::Playback(const QVector<WatchInterval>& intervals) const
     PlaybackState state;
     state.mediaId = current->id;
     state.hasPosition = watched.reported();
-    state.position = watched.position();
+    state.position = watched.StoredPosition();
     state.intervals = intervals;
     if (!intervals.isEmpty())
         state.report = uploads->Body(kReportViewing, ViewingPayload(current->id, intervals));
     return state;
+}
+
+void Win::AddCoverage(const QVector<WatchInterval>& intervals)
+{
+    if (intervals.isEmpty() || !current || !current->isMedia())
+        return;
+    coverage::Add(QSqlDatabase::database(), current->id, intervals);
+    coverage::Spans spans = currentCoverage;
+    for (const WatchInterval& i : intervals)
+        spans.append({i.first, i.second});
+    currentCoverage = coverage::Union(spans);
+    sidebar->Outline()->SetCoverage(current->id, currentCoverage);
+}
+
+void Win::ShowWatched()
+{
+    if (!current || !current->isMedia())
+        return;
+    // Stored, collected and running intervals, in seconds within the lesson.
+    coverage::Spans units = currentCoverage;
+    for (const WatchInterval& i : watched.intervals())
+        units.append({i.first, i.second});
+    if (const std::optional<WatchInterval> running = watched.Running())
+        units.append({running->first, running->second});
+    QVector<QPair<int, int>> seconds;
+    const int duration = current->duration;
+    for (const coverage::Span& u : coverage::Union(units)) {
+        const int from = u.first * 5, to = duration > 0 ? std::min(duration, u.second * 5) : u.second * 5;
+        if (to > from)
+            seconds.append({from, to});
+    }
+    screen->Foot()->SeekSlider()->SetWatched(seconds);
+}
+
+void Win::ContinueAt(int second)
+{
+    if (second < 0 || !current || !current->isMedia())
+        return;
+    if (itemDownloaded >= second) {
+        resumeArmed = false;
+        decoder->Seek(second, 0);
+    } else {
+        resumeArmed = true;
+    }
 }
 
 void Win::CloseCourse()

@@ -10,10 +10,12 @@
 
 #include <cmath>
 
+#include "app/resume_prompt.h"
 #include "app/win_input.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
 #include "exam/exam_screen.h"
+#include "library/course_list.h"
 #include "library/look.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
@@ -26,6 +28,7 @@
 #include "server/picture_fetch.h"
 #include "server/update_check.h"
 #include "server/upload.h"
+#include "store/course_state.h"
 #include "store/database.h"
 #include "store/error.h"
 #include "store/settings.h"
@@ -34,6 +37,7 @@
 #include "view/error_overlay.h"
 #include "view/help_site.h"
 #include "view/player_screen.h"
+#include "view/seek_slider.h"
 #include "view/theme.h"
 #include "view/title_bar.h"
 #include "view/volume_control.h"
@@ -102,6 +106,7 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     screen->AttachTextOverlay(textView);
     screen->AttachExamOverlay(examView);
     screen->Build();
+    resumePrompt = new WResume(screen);
     view::SetHelpSite(HelpSite());
 
     decoder = new Decoder;
@@ -193,6 +198,8 @@ void Win::WireDecoder()
             return;
         itemDownloaded = second;
         screen->Foot()->SetLoaded(second);
+        if (resumeArmed && watched.pendingResume() >= 0 && second >= watched.pendingResume())
+            ContinueAt(watched.pendingResume());
     });
     connect(decoder, &Decoder::Playing, this, [this](quint32 generation, int second, bool afterSeek) {
         if (generation == itemGeneration)
@@ -284,6 +291,13 @@ void Win::WireControls()
     });
     connect(error, &MError::SupportClicked, this, [this] { links::Open(links::CourseSupport(lid, cid)); });
 
+    // "Continue at" over the player → the jump to the kept saved second, or letting it go
+    connect(resumePrompt, &WResume::ContinueClicked, this, &Win::ContinueAt);
+    connect(resumePrompt, &WResume::Dismissed, this, [this] {
+        watched.DismissResume();
+        resumeArmed = false;
+    });
+
     // exam screen → server exchanges and the outline
     ExamLinks examLinks;
     examLinks.askWait = [this](const QByteArray& examId, ExamLinks::WaitAnswer done) {
@@ -301,6 +315,7 @@ void Win::WireSidebar()
     sidebar->SetCourseOpen([this] { return courseActive; });
     connect(sidebar, &WSide::CourseRequested, this, &Win::Course);
     connect(sidebar, &WSide::CourseAdded, this, &Win::Course);
+    connect(sidebar->Courses(), &SCourses::ContinueRequested, this, &Win::ContinueCourse);
     connect(sidebar, &WSide::OpenRequested, this, &Win::Open);
     connect(sidebar, &WSide::CloseCourseRequested, this, &Win::CloseCourse);
     connect(sidebar, &WSide::IdleRequested, this, [this] {
@@ -330,6 +345,17 @@ bool Win::Play(int mode)
     screen->ShowControls(true);
     const bool wasPlaying = playing;
     playing = decoder->SetPlaying(mode);
+    if (wasPlaying && !playing) {
+        pausedAt.start();
+    } else if (!wasPlaying && playing) {
+        // Back a little after a long pause, so the sentence cut off is heard again.
+        if (pausedAt.isValid() && itemGeneration != 0 && lastSecond > 0) {
+            const int resume = ResumeAfterPause(lastSecond, pausedAt.elapsed(), gSettings->prewind);
+            if (resume != lastSecond)
+                decoder->Seek(resume, 1);
+        }
+        pausedAt.invalidate();
+    }
     screen->Foot()->SetPlayIcon(playing);
     UpdateMediaStatus();
     UpdatePowerRequest();
@@ -358,7 +384,13 @@ void Win::UpdatePowerRequest()
 
 void Win::Rate(int value)
 {
-    gSettings->prate = value;
+    // The user's choice is the open course's speed from now on, and the default (`prate`) for
+    // courses never opened; a course's own speed applied at its opening changes neither.
+    if (!applyingCourseRate) {
+        gSettings->prate = value;
+        if (courseActive)
+            WriteCourseRate(lid, cid, value);
+    }
     const double speed = (value + 5) / 10.0;
     decoder->SetRate(speed);
     screen->Foot()->Rate()->SetText(WRate::SpeedText(value));

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QNetworkAccessManager>
 #include <QSqlError>
@@ -27,6 +28,7 @@
 #include "app/win_intervals.h"
 #include "library/content.h"
 #include "store/playback_checkpoint.h"
+#include "store/coverage.h"
 
 class Decoder;
 class MediaKeys;
@@ -41,6 +43,7 @@ class UploadQueue;
 class WContent;
 class WinInput;
 class WMain;
+class WResume;
 class WSide;
 struct MediaItem;
 
@@ -89,6 +92,8 @@ public:
     void SaveState() { Checkpoint(); }
     // Deletes both files of the media entry with this id, stopping it first when it is open.
     void RemoveFiles(const QByteArray& id);
+    // A course card's "Continue": opens the course, then its entry (id, outline number).
+    void ContinueCourse(const QByteArray& lid, const QByteArray& cid, const QByteArray& lesson, int number);
 
     // For tests and the platform layer.
     WMain* Screen() const { return screen; }
@@ -98,6 +103,9 @@ public:
     // The current outline's row of the entry now open, looked up now; none when none is open.
     WContent* Current() const;
     const WatchTracker& Watched() const { return watched; }
+    // The stored coverage of the media entry now open, as last written.
+    const coverage::Spans& CurrentCoverage() const { return currentCoverage; }
+    WResume* ResumePrompt() const { return resumePrompt; }
     bool Playing() const { return playing; }
     bool CourseActive() const { return courseActive; }
     int Narrow() const { return narrow; }
@@ -135,6 +143,14 @@ private:
     void WireInput();
     void WireControls();
     void WireSidebar();
+    // Progress: stores closed intervals in the entry's coverage and shows it in the outline;
+    // shows stored plus collected intervals on the seek bar.
+    void AddCoverage(const QVector<WatchInterval>& intervals);
+    void ShowWatched();
+    // The speed of the course being opened: its own, or the stored default (`prate`).
+    void ApplyCourseRate(int value);
+    // The kept saved second of the open lesson: jump there once it is downloaded.
+    void ContinueAt(int second);
 
     bool pinned = false;
     bool courseActive = false;
@@ -158,6 +174,13 @@ private:
     WMain* screen = nullptr;
     WSide* sidebar = nullptr;
     WatchTracker watched;   // position, mark and intervals of the media entry now open
+    coverage::Spans currentCoverage;   // its stored coverage
+    int savedSecond = 0;               // its saved position when it was opened (pcont on)
+    bool firstReport = true;           // no second reported yet since it opened
+    bool resumeArmed = false;          // "Continue at" clicked before that second was downloaded
+    bool applyingCourseRate = false;   // the speed slider moves for a course, not for the user
+    QElapsedTimer pausedAt;            // running while a lesson the user paused stays paused
+    WResume* resumePrompt = nullptr;
 
     QString appUrl;
     QString downloadDomain;

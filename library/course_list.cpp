@@ -22,7 +22,10 @@
 #include "library/course_add.h"
 #include "library/look.h"
 #include "library/picture_confinement.h"
+#include "library/progress.h"
 #include "platform/desktop.h"
+#include "store/course_state.h"
+#include "store/coverage.h"
 #include "store/picture_files.h"
 #include "view/icon_button.h"
 #include "view/menu_action.h"
@@ -60,6 +63,29 @@ WCourse::WCourse(const QByteArray& lid_, const QByteArray& cid_, const QString& 
     descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     descLabel->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(descLabel);
+
+    // One line for progress: the share done and, once there is one, "Continue: n. name", which
+    // a click on the line takes. The number comes first in reading order, so a narrow sidebar
+    // cuts the lesson name, never the number.
+    progressLabel = new QLabel(this);
+    progressLabel->setObjectName(QStringLiteral("progress"));
+    progressLabel->setMinimumWidth(1);
+    layout->addWidget(progressLabel);
+    SetProgress(0, QString(), QByteArray(), 0);
+}
+
+void WCourse::SetProgress(int percent, const QString& lesson, const QByteArray& lessonId, int number)
+{
+    percent_ = percent;
+    lessonId_ = lessonId;
+    lessonNumber_ = number;
+    lesson_ = lesson;
+    QString text = DirectionMark() + tr("%1% done").arg(percent);
+    if (!lesson.isEmpty())
+        text += QStringLiteral(" \u00B7 ") + tr("Continue: %1").arg(lesson);
+    progressLabel->setText(text);
+    progressLabel->setToolTip(tr("Progress Weighting."));
+    progressLabel->setCursor(lesson.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 QString WCourse::SupportPage() const
@@ -211,10 +237,15 @@ void WCourse::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!isEnabled())
         return;
-    if (event->button() == Qt::LeftButton)
-        Q_EMIT OpenRequested(lid, cid);
-    else if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::LeftButton) {
+        // Labels take no clicks: the progress line's reaches the card here.
+        if (HasContinue() && progressLabel->geometry().contains(event->pos()))
+            Q_EMIT ContinueRequested(lid, cid, lessonId_, lessonNumber_);
+        else
+            Q_EMIT OpenRequested(lid, cid);
+    } else if (event->button() == Qt::RightButton) {
         Menu(event->globalPos());
+    }
 }
 
 SCourses::SCourses(QWidget* parent)
@@ -246,15 +277,26 @@ bool SCourses::Load()
 
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT courses.lid, courses.cid, courses.path, courses.info, groups.token "
+    if (!q.exec(QStringLiteral("SELECT courses.lid, courses.cid, courses.path, courses.info, groups.token, "
+                               "courses.data, groups.user "
                                "FROM courses INNER JOIN groups ON courses.lid = groups.lid ORDER BY courses.last DESC"))) {
         SetContent(root);
         Q_EMIT DatabaseError(q.lastError());
         return false;
     }
+    // Progress of every card from one read of the coverage and the course states.
+    const QHash<QByteArray, coverage::Spans> covered = coverage::ReadAll();
+    const auto states = ReadCourseStates();
     while (q.next()) {
         auto* card = new WCourse(q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toString(),
                                  q.value(4).toString(), q.value(3).toString(), root);
+        const CourseState state = states.value({card->lid, card->cid});
+        QString lesson;
+        const CourseShare share = ShareOfContent(ParseArray(q.value(5).toByteArray()),
+                                                 ReadPassedExams(ParseObject(q.value(6).toByteArray())), covered,
+                                                 state.lesson, state.number, &lesson);
+        card->SetProgress(share.percent(), lesson, state.lesson, state.number);
+        connect(card, &WCourse::ContinueRequested, this, &SCourses::ContinueRequested);
         connect(card, &WCourse::OpenRequested, this, &SCourses::CourseRequested);
         connect(card, &WCourse::Deleted, this, [this] { QTimer::singleShot(1, this, &SCourses::CourseDeleted); });
         connect(card, &WCourse::DeletingFiles, this, &SCourses::DeletingFiles);

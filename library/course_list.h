@@ -46,6 +46,13 @@ public:
     // Deletes the course row (folder, queued downloads and item state stay).
     bool DeleteCourse();
 
+    // The course's share done (0..100: media weighted by duration, each exam by kExamWeight,
+    // library/progress.h) and the lesson opened last ("n. name"; empty: none yet, and no
+    // "Continue"). `number` and `lessonId` find that lesson's row again.
+    void SetProgress(int percent, const QString& lesson, const QByteArray& lessonId, int number);
+    int Percent() const { return percent_; }
+    bool HasContinue() const { return !lesson_.isEmpty(); }
+
     QByteArray lid;
     QByteArray cid;
     QString path;
@@ -55,6 +62,9 @@ public:
     QString searchDesc;
     QLabel* nameLabel;
     QLabel* descLabel;
+    // "42% done · Continue: 3. Lesson" (object name "progress"); with a lesson, a click on it
+    // opens the course at that lesson.
+    QLabel* progressLabel;
 
 Q_SIGNALS:
     void OpenRequested(const QByteArray& lid, const QByteArray& cid);
@@ -65,10 +75,18 @@ Q_SIGNALS:
     void DeletingFiles(const QByteArray& lid, const QByteArray& cid);
     // "Add Course…" was chosen in the menu.
     void AddCourseRequested();
+    // "Continue": open the course at the lesson opened last (its id and outline number).
+    void ContinueRequested(const QByteArray& lid, const QByteArray& cid, const QByteArray& lesson, int number);
 
 protected:
     bool event(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int percent_ = 0;
+    QString lesson_;
+    QByteArray lessonId_;
+    int lessonNumber_ = 0;
 };
 
 class SCourses : public WSPane {
@@ -103,6 +121,8 @@ Q_SIGNALS:
     // the cards).
     void AddCourseRequested();
     void DatabaseError(const QSqlError& error);
+    // A card's "Continue" (WCourse::ContinueRequested).
+    void ContinueRequested(const QByteArray& lid, const QByteArray& cid, const QByteArray& lesson, int number);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -8,7 +8,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QTapAndHoldGesture>
 #include <QVBoxLayout>
 
@@ -17,6 +22,7 @@
 #include "library/picture_confinement.h"
 #include "platform/desktop.h"
 #include "store/settings.h"
+#include "store/coverage.h"
 #include "view/menu_action.h"
 
 namespace {
@@ -41,7 +47,82 @@ bool Contains(const QString& haystack, const QString& query)
     return haystack.contains(query, Qt::CaseSensitive);
 }
 
+QColor AccentColor()
+{
+    const QColor accent(QString::fromLatin1(BuildConfig::accentColor));
+    return accent.isValid() ? accent : QColor(QStringLiteral("#00a693"));
+}
+
+// Exams with a waiting reference: a failed attempt leaves one (so does a wait the server set,
+// which it sets after failed attempts). One pass over the table instead of one query per exam.
+QSet<QByteArray> ExamsWithWait(const QVector<ContentEntry>& entries)
+{
+    QSet<QByteArray> exams, out;
+    for (const ContentEntry& e : entries)
+        if (e.kind == ContentKind::Exam && !e.passed)
+            exams.insert(e.id);
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (exams.isEmpty() || !db.isOpen())
+        return out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT id FROM metas WHERE key = 0 AND num != 0")))
+        while (q.next()) {
+            const QByteArray id = q.value(0).toByteArray();
+            if (exams.contains(id))
+                out.insert(id);
+        }
+    return out;
+}
+
 }  // namespace
+
+// --- watched share ---------------------------------------------------------------------------
+
+WShare::WShare(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("share"));
+}
+
+QSize WShare::sizeHint() const
+{
+    return QSize(40, 14);
+}
+
+void WShare::Set(const MediaShare& share)
+{
+    share_ = share;
+    setToolTip(tr("%1% watched").arg(share.percent()));
+    setAccessibleName(toolTip());
+    setProperty("done", share.done());
+    update();
+}
+
+void WShare::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Logical layout: bar from the reading start, the mark after it; right to left flips both.
+    if (isRightToLeft()) {
+        p.translate(width(), 0);
+        p.scale(-1, 1);
+    }
+    const QColor accent = AccentColor();
+    const int barWidth = width() - 14, y = height() / 2 + 2;
+    p.fillRect(QRect(0, y, barWidth, 3), QColor(255, 255, 255, 70));
+    if (share_.total > 0)
+        p.fillRect(QRect(0, y, int(qint64(barWidth) * share_.covered / share_.total), 3), accent);
+    if (share_.done()) {
+        QPainterPath check;
+        const qreal x = barWidth + 3;
+        check.moveTo(x, y - 3);
+        check.lineTo(x + 3, y);
+        check.lineTo(x + 9, y - 7);
+        p.setPen(QPen(accent, 2));
+        p.drawPath(check);
+    }
+}
 
 WSearch::WSearch(QWidget* parent)
     : QFrame(parent)
@@ -64,6 +145,11 @@ WSegHead::WSegHead(WSegment* seg, const QString& name)
     nameLabel->setToolTip(name);
     layout->addWidget(nameLabel);
     layout->addStretch();
+    count = new QLabel(this);
+    count->setObjectName(QStringLiteral("count"));
+    count->setContentsMargins(6, 0, 6, 0);
+    count->hide();
+    layout->addWidget(count);
     arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("arrow"));
     opacity = new QGraphicsOpacityEffect(arrow);
@@ -78,6 +164,12 @@ void WSegHead::SetExpanded(bool on)
     const QString key = (on ? QStringLiteral("d") : QStringLiteral("u")) + ArrowVariant();
     arrow->setPixmap(LibraryIcon(key));
     arrow->setProperty("arrowKey", key);
+}
+
+void WSegHead::SetCount(int done, int of)
+{
+    count->setText(tr("%1 of %2 done").arg(done).arg(of));
+    count->setVisible(of > 0);
 }
 
 void WSegHead::mouseReleaseEvent(QMouseEvent* event)
@@ -151,6 +243,19 @@ void WSegment::TakeRows()
     waiting_.reset();
 }
 
+void WSegment::UpdateCount()
+{
+    done_ = counted_ = 0;
+    for (const WContent* row : qAsConst(rows_)) {
+        if (!CountsForProgress(row->entry))
+            continue;
+        ++counted_;
+        if (row->Done())
+            ++done_;
+    }
+    head->SetCount(done_, counted_);
+}
+
 bool WSegment::Filter(const QString& query)
 {
     bool any = false;
@@ -192,13 +297,26 @@ void WContent::Build()
     nameLabel_ = new QLabel(DirectionMark() + ElideName(QString::number(entry.number) + QStringLiteral(". ") + entry.name), row);
     nameLabel_->setObjectName(QStringLiteral("name"));
     nameLabel_->setToolTip(entry.name);
-    rowLayout->addWidget(nameLabel_);
+    // In a narrow sidebar the name gives way, never the numbers after it.
+    nameLabel_->setMinimumWidth(1);
+    rowLayout->addWidget(nameLabel_, 1);
     rowLayout->addStretch();
     if (entry.duration > 0) {
         timeLabel_ = new QLabel(DurationText(entry.duration), row);
         timeLabel_->setObjectName(QStringLiteral("time"));
         timeLabel_->setContentsMargins(4, 3, 4, 0);
         rowLayout->addWidget(timeLabel_);
+    }
+    if (entry.kind == ContentKind::Media) {
+        shareWidget_ = new WShare(row);
+        shareWidget_->Set(share_);
+        rowLayout->addWidget(shareWidget_);
+    } else if (entry.kind == ContentKind::Exam) {
+        examLabel_ = new QLabel(row);
+        examLabel_->setObjectName(QStringLiteral("exam"));
+        examLabel_->setContentsMargins(4, 3, 4, 0);
+        rowLayout->addWidget(examLabel_);
+        UpdateExamMark();
     }
     auto* icon = new QLabel(row);
     icon->setObjectName(QStringLiteral("icon"));
@@ -235,6 +353,63 @@ QLabel* WContent::descLabel()
 {
     Build();
     return descLabel_;
+}
+
+WShare* WContent::shareWidget()
+{
+    Build();
+    return shareWidget_;
+}
+
+QLabel* WContent::examLabel()
+{
+    Build();
+    return examLabel_;
+}
+
+void WContent::SetShare(const MediaShare& share)
+{
+    share_ = share;
+    if (shareWidget_)
+        shareWidget_->Set(share);
+}
+
+bool WContent::Done() const
+{
+    switch (entry.kind) {
+    case ContentKind::Media:
+        return share_.done();
+    case ContentKind::Exam:
+        return entry.passed;
+    case ContentKind::Text:
+        break;
+    }
+    return false;
+}
+
+void WContent::SetFailed(bool on)
+{
+    failed_ = on;
+    UpdateExamMark();
+}
+
+void WContent::UpdateExamMark()
+{
+    if (!examLabel_)
+        return;
+    examLabel_->setText(entry.passed ? tr("Passed") : failed_ ? tr("Failed") : QString());
+    examLabel_->setProperty("state", entry.passed ? "passed" : failed_ ? "failed" : "");
+    examLabel_->setStyleSheet(entry.passed ? QStringLiteral("color: ") + AccentColor().name()
+                                           : failed_ ? QStringLiteral("color: #ff6b6b") : QString());
+    examLabel_->setVisible(entry.passed || failed_);
+}
+
+void WExam::SetPassed(bool on)
+{
+    entry.passed = on;
+    UpdateExamMark();
+    if (segment)
+        segment->UpdateCount();
 }
 
 bool WContent::Filter(const QString& query)
@@ -414,8 +589,25 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
         }
         entries_.append(row);
     }
-    for (WSegment* s : segments_)
+    // What the learner has done: stored coverage of the media rows, failed exams; then counts.
+    QVector<QByteArray> mediaIds;
+    for (const ContentEntry& e : outline_.entries)
+        if (e.kind == ContentKind::Media)
+            mediaIds.append(e.id);
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QHash<QByteArray, coverage::Spans> covered = db.isOpen() ? coverage::ReadMany(mediaIds, db)
+                                                                    : QHash<QByteArray, coverage::Spans>();
+    const QSet<QByteArray> failed = ExamsWithWait(outline_.entries);
+    for (WContent* row : qAsConst(entries_)) {
+        if (row->entry.kind == ContentKind::Media)
+            row->SetShare(ShareOf(row->entry, covered.value(row->entry.id)));
+        else if (row->entry.kind == ContentKind::Exam && failed.contains(row->entry.id))
+            row->SetFailed(true);
+    }
+    for (WSegment* s : segments_) {
+        s->UpdateCount();
         layout->addWidget(s);
+    }
     layout->addStretch();
     SetContent(root);
     show();
@@ -438,6 +630,19 @@ WContent* SCourse::Find(const QByteArray& id) const
         if (row->entry.id == id)
             return row;
     return nullptr;
+}
+
+void SCourse::SetCoverage(const QByteArray& id, const coverage::Spans& spans)
+{
+    QSet<WSegment*> touched;
+    for (WContent* row : qAsConst(entries_))
+        if (row->entry.kind == ContentKind::Media && row->entry.id == id) {
+            row->SetShare(ShareOf(row->entry, spans));
+            if (row->segment)
+                touched.insert(row->segment);
+        }
+    for (WSegment* s : qAsConst(touched))
+        s->UpdateCount();
 }
 
 WContent* SCourse::Row(const ContentEntry& entry) const

@@ -28,6 +28,8 @@
 
 #include "library/content.h"
 #include "library/pane.h"
+#include "library/progress.h"
+#include "store/coverage.h"
 
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -48,14 +50,35 @@ public:
     QString searchDesc;   // lower-case description, markup included
 };
 
+// WShare — a media row's watched share: a thin bar filled to the share (from the reading
+// start, so mirrored right to left) and a check mark once the entry is done (90 %).
+class WShare : public QWidget {
+    Q_OBJECT
+public:
+    explicit WShare(QWidget* parent = nullptr);
+    void Set(const MediaShare& share);
+    const MediaShare& Share() const { return share_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MediaShare share_;
+};
+
 class WSegHead : public QWidget {
     Q_OBJECT
 public:
     WSegHead(WSegment* segment, const QString& name);
     // Arrow "d"+variant when on, "u"+variant when off.
     void SetExpanded(bool on);
+    // "n of m done"; hidden when m is 0.
+    void SetCount(int done, int of);
 
     WSegment* segment;
+    QLabel* count;                 // "n of m done" (object name "count")
     QLabel* arrow;
     QGraphicsOpacityEffect* opacity;
     bool toggleEnabled = true;
@@ -80,6 +103,10 @@ public:
     QWidget* RowParent();
     // The rows of the segment, in order.
     const QVector<WContent*>& Rows() const { return rows_; }
+    // Counts the done media entries and passed exams of the rows again and shows "n of m done".
+    void UpdateCount();
+    int DoneCount() const { return done_; }
+    int CountedRows() const { return counted_; }
 
     QString name;
     QString desc;
@@ -94,6 +121,7 @@ private:
 
     QVBoxLayout* bodyLayout_;
     QVector<WContent*> rows_;
+    int done_ = 0, counted_ = 0;
     int placed_ = 0;   // rows_[0, placed_) are in the body's layout
     // Until the segment first expands its rows live in this hidden window that is never shown,
     // outside the outline's widget tree: showing the outline polishes every widget in the tree
@@ -121,6 +149,21 @@ public:
     QLabel* nameLabel();
     QLabel* timeLabel();
     QLabel* descLabel();
+    // Media rows: the watched share (bar and done mark), null for other kinds.
+    WShare* shareWidget();
+    // Exam rows: "Passed" / "Failed" once the exam state knows one, null for other kinds.
+    QLabel* examLabel();
+
+    // A media row's watched share (kept before the row is built; shown once it is).
+    void SetShare(const MediaShare& share);
+    const MediaShare& Share() const { return share_; }
+    // Whether this row counts as done in its segment's count: media at 90 %, a passed exam.
+    bool Done() const;
+    // Exam rows: a failed attempt is known (it left a waiting reference).
+    void SetFailed(bool on);
+    bool Failed() const { return failed_; }
+    // Shows the exam's state (passed/failed) on a built row.
+    void UpdateExamMark();
 
     ContentEntry entry;               // the entry's data (id, kind, number, name, ...)
     WSegment* segment = nullptr;      // holding segment, or none
@@ -138,6 +181,10 @@ protected:
 private:
     bool built_ = false;
     bool searchShown_ = true;
+    bool failed_ = false;
+    MediaShare share_;
+    WShare* shareWidget_ = nullptr;
+    QLabel* examLabel_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     QLabel* timeLabel_ = nullptr;
     QLabel* descLabel_ = nullptr;
@@ -155,7 +202,8 @@ public:
     using WContent::WContent;
     // Whether the user passed this exam (mirrors entry.passed; the exam screen sets both).
     bool passed() const { return entry.passed; }
-    void SetPassed(bool on) { entry.passed = on; }
+    // Also updates the row's mark and its segment's count.
+    void SetPassed(bool on);
     bool active = false;   // an attempt is in progress (exam screen)
 };
 
@@ -200,6 +248,8 @@ public:
     const CourseOutline& Outline() const { return outline_; }
     // The first row with this 12-byte id, or none.
     WContent* Find(const QByteArray& id) const;
+    // New stored coverage of the media entry with this id: its rows and their segments' counts.
+    void SetCoverage(const QByteArray& id, const coverage::Spans& spans);
     // The row of this entry in the current outline (same number and id), or none: an entry
     // value may outlive the outline it came from. Ids alone may repeat (an exam listed twice)
     // or be empty (a text without one); the number is the entry's place in its outline.

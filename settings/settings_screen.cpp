@@ -146,6 +146,11 @@ void SSettings::InitGeneral()
         gSettings->ppause = on;
         gSettings->Save(QStringLiteral("ppause"), on ? 1 : 0);
     });
+    QCheckBox* rewind = AddCheck(tr("Rewind After Pause"), QStringLiteral("prewind"), gSettings->prewind);
+    connect(rewind, &QCheckBox::clicked, this, [](bool on) {
+        gSettings->prewind = on;
+        gSettings->Save(QStringLiteral("prewind"), on ? 1 : 0);
+    });
 }
 
 void SSettings::InitNight()

@@ -13,6 +13,8 @@
 #include <QVariant>
 
 #include "build_config.h"
+#include "store/course_state.h"
+#include "store/coverage.h"
 #include "store/playback_checkpoint.h"
 #include "store/settings.h"
 
@@ -131,6 +133,9 @@ bool OpenDatabase()
             return false;
         }
     }
+    // The player's own tables beside the schema's; older files gain them here.
+    coverage::EnsureTable(db);
+    EnsureCourseStateTable(db);
     if (version != 0 && version != 1)
         return true;
     // Tables added after the first schema; files of every age get them.

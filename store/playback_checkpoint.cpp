@@ -1,6 +1,8 @@
 // Playback checkpoints — see playback_checkpoint.h.
 #include "store/playback_checkpoint.h"
 
+#include "store/coverage.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -38,8 +40,12 @@ bool InTransaction(const std::function<bool()>& body)
 
 // What every write of a lesson's state stores beside its own rows, inside the same transaction:
 // the place for anything kept per lesson that must agree with the stored position and report.
+// The position and the coverage of what was watched so far (a union: writing the same
+// intervals again at every checkpoint adds nothing).
 bool StoreLessonState(const PlaybackState& state)
 {
+    if (!state.intervals.isEmpty() && !coverage::Add(QSqlDatabase::database(), state.mediaId, state.intervals))
+        return false;
     if (state.hasPosition)
         return Run(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"), {state.mediaId, state.position});
     return true;

@@ -36,7 +36,8 @@ struct PlaybackState {
 // Creates the table when it is missing (new and older database files alike).
 bool CreatePlaybackCheckpointTable();
 
-// While the lesson plays: its position (`metas`) and its checkpoint row, in one transaction.
+// While the lesson plays: its position (`metas`), its coverage (store/coverage.h) and its
+// checkpoint row, in one transaction.
 bool WritePlaybackCheckpoint(const PlaybackState& state);
 
 // The lesson stops: its position (`metas`, when it has one), its report into `uploads` (when it

@@ -38,6 +38,7 @@ void Settings::Load()
         else if (key == QLatin1String("asample")) asample = QString::fromUtf8(val);
         else if (key == QLatin1String("ppause")) ppause = n != 0;
         else if (key == QLatin1String("pcont")) pcont = n != 0;
+        else if (key == QLatin1String("prewind")) prewind = n != 0;
         else if (key == QLatin1String("prate")) prate = n;
         else if (key == QLatin1String("pratea")) pratea = n != 0;
         else if (key == QLatin1String("pgain")) pgain = n;

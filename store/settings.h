@@ -41,6 +41,7 @@ public:
     // integers and flags (safe to read from any thread)
     std::atomic<bool> ppause{false};
     std::atomic<bool> pcont{true};
+    std::atomic<bool> prewind{true};   // go back a little when resuming after a long pause
     std::atomic<int> prate{5};      // speed = (prate + 5) / 10
     std::atomic<bool> pratea{false};
     std::atomic<int> pgain{50};     // gain = pgain / 100

@@ -29,6 +29,35 @@ WSlider::WSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
     played_ = QColor(QString::fromLatin1(BuildConfig::accentColor));
     if (!played_.isValid())
         played_ = QColor(QStringLiteral("#00a693"));
+    watchedColor_ = WatchedColor();
+}
+
+QColor WSlider::DownloadedColor()
+{
+    return QColor(QStringLiteral("#CCC"));
+}
+
+QColor WSlider::WatchedColor()
+{
+    QColor accent(QString::fromLatin1(BuildConfig::accentColor));
+    if (!accent.isValid())
+        accent = QColor(QStringLiteral("#00a693"));
+    // Over the light downloaded grey a dark shade of the accent stays readable; a theme whose
+    // accent is already dark keeps it.
+    return QColor((accent.lightnessF() > 0.3 ? accent.darker(170) : accent).rgb());
+}
+
+void WSlider::SetWatched(const QVector<QPair<int, int>>& spans)
+{
+    if (spans == watched_)
+        return;
+    watched_ = spans;
+    update();
+}
+
+int WSlider::Logical(int x) const
+{
+    return isRightToLeft() ? width() - x : x;
 }
 
 void WSlider::SetChapters(const QList<ChapterMark>& chapters)
@@ -79,6 +108,12 @@ void WSlider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const int w = width();
+    // The track is drawn in logical pixels (from the start of the range); right to left flips it.
+    if (isRightToLeft()) {
+        p.save();
+        p.translate(w, 0);
+        p.scale(-1, 1);
+    }
     const int top = height() / 2 - 1;
     const int loadedPx = LoadedPixel();
     const int handlePx = PixelOf(value());
@@ -89,6 +124,11 @@ void WSlider::paintEvent(QPaintEvent*)
         const int dl = std::min(to, loadedPx);
         if (dl >= from)
             p.fillRect(QRect(from, top, dl - from + 1, 2), downloaded_);
+        for (const auto& span : qAsConst(watched_)) {
+            const int a = std::max(from, PixelOf(span.first)), b = std::min(to, PixelOf(span.second));
+            if (b >= a)
+                p.fillRect(QRect(a, top, b - a + 1, 2), watchedColor_);
+        }
         const int pl = std::min(to, handlePx);
         if (pl >= from)
             p.fillRect(QRect(from, top, pl - from + 1, 2), played_);
@@ -100,6 +140,8 @@ void WSlider::paintEvent(QPaintEvent*)
         from = std::max(from, mark + 1);
     }
     segment(from, w);
+    if (isRightToLeft())
+        p.restore();
 
     QStyleOptionSlider opt;
     initStyleOption(&opt);
@@ -115,7 +157,7 @@ void WSlider::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    const int x = event->pos().x();
+    const int x = Logical(event->pos().x());
     if (x > LoadedPixel()) {
         event->accept();
         return;
@@ -131,7 +173,7 @@ void WSlider::mouseMoveEvent(QMouseEvent* event)
         QSlider::mouseMoveEvent(event);
         return;
     }
-    const int x = std::min(event->pos().x(), LoadedPixel());
+    const int x = std::min(Logical(event->pos().x()), LoadedPixel());
     setSliderPosition(ValueAtPixel(x));
     event->accept();
 }
@@ -151,7 +193,7 @@ bool WSlider::event(QEvent* event)
     }
     if (event->type() == QEvent::ToolTip && !chapters_.isEmpty()) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const int i = ChapterAt(help->pos().x());
+        const int i = ChapterAt(Logical(help->pos().x()));
         if (i >= 0)
             QToolTip::showText(help->globalPos(), chapters_[i].name, this);
         else

@@ -1,6 +1,7 @@
 // WSlider — the horizontal slider of the control bar (seek, volume, speed): paints its own
-// track in three colours (track, downloaded, played) split by chapter gaps, lets a click move
-// the handle straight to the pointer, and refuses positions beyond the downloaded part.
+// track in four colours (track, downloaded, watched, played) split by chapter gaps, lets a click
+// move the handle straight to the pointer, and refuses positions beyond the downloaded part.
+// Right to left (layoutDirection) mirrors the whole bar: painting, clicks and chapter tips.
 // SClickable — the style proxy that makes a left click jump to the clicked position.
 // Interface thread only.
 #pragma once
@@ -10,6 +11,8 @@
 #include <QProxyStyle>
 #include <QSlider>
 #include <QString>
+#include <QPair>
+#include <QVector>
 
 #include "media/media_item.h"
 
@@ -34,6 +37,14 @@ public:
     // Downloaded fraction of the range, 0..1 (1 at creation); repaints.
     void SetLoaded(double fraction);
     double Loaded() const { return loaded_; }
+    // Parts the learner has watched, as [from, to) in slider values (seconds), sorted and
+    // disjoint; painted over the downloaded part, under the played part. Repaints.
+    void SetWatched(const QVector<QPair<int, int>>& spans);
+    const QVector<QPair<int, int>>& Watched() const { return watched_; }
+    // The watched parts' colour: the theme's accent, darkened until it reads clearly over the
+    // downloaded colour.
+    static QColor WatchedColor();
+    static QColor DownloadedColor();
 
     // Pixel of value v across width w: round(w × v / maximum), a maximum below 2 counting as 1.
     int PixelOf(int v) const;
@@ -53,11 +64,15 @@ protected:
 
 private:
     int ValueAtPixel(int x) const;
+    // Logical pixel (from the start of the range) of a pointer x, mirrored right to left.
+    int Logical(int x) const;
 
     QList<ChapterMark> chapters_;
     QColor track_{QStringLiteral("#555")};
     QColor downloaded_{QStringLiteral("#CCC")};
     QColor played_;
+    QColor watchedColor_;
+    QVector<QPair<int, int>> watched_;
     double loaded_ = 1.0;
     bool wheelPassesOn_ = false;
 };

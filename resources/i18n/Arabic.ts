@@ -443,6 +443,21 @@
         <source>Restart</source>
         <translation>إعادة التشغيل</translation>
     </message>
+    <message>
+        <source>Rewind After Pause</source>
+        <translation>الرجوع بضع ثوانٍ بعد توقف طويل</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Passed</source>
+        <translation>ناجح</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>راسب</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -489,6 +504,18 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>حذف الدورة لن يحذف ملفاتها. هل أنت متأكد أنك تريد حذف %1؟</translation>
+    </message>
+    <message>
+        <source>Progress Weighting.</source>
+        <translation>نسبة الإنجاز: يُحتسب كل درس بحسب مدته وكل اختبار بما يعادل خمس دقائق من الدروس.</translation>
+    </message>
+    <message>
+        <source>Continue: %1</source>
+        <translation>متابعة: %1</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1٪ مكتمل</translation>
     </message>
 </context>
 <context>
@@ -612,6 +639,17 @@
     </message>
 </context>
 <context>
+    <name>WResume</name>
+    <message>
+        <source>Continue at %1</source>
+        <translation>المتابعة من %1</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>إغلاق</translation>
+    </message>
+</context>
+<context>
     <name>WSPane</name>
     <message>
         <source>Search</source>
@@ -620,6 +658,20 @@
     <message>
         <source>Close Search</source>
         <translation>إغلاق البحث</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 من %2 مكتمل</translation>
+    </message>
+</context>
+<context>
+    <name>WShare</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>تمت مشاهدة %1٪</translation>
     </message>
 </context>
 <context>

@@ -435,6 +435,21 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Rewind After Pause</source>
+        <translation>Go Back a Few Seconds After a Long Pause</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -481,6 +496,18 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
+    </message>
+    <message>
+        <source>Progress Weighting.</source>
+        <translation>Share done: each lesson counts by its length, each exam as five minutes of lessons.</translation>
+    </message>
+    <message>
+        <source>Continue: %1</source>
+        <translation>Continue: %1</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1% done</translation>
     </message>
 </context>
 <context>
@@ -604,6 +631,17 @@
     </message>
 </context>
 <context>
+    <name>WResume</name>
+    <message>
+        <source>Continue at %1</source>
+        <translation>Continue at %1</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+</context>
+<context>
     <name>WSPane</name>
     <message>
         <source>Search</source>
@@ -612,6 +650,20 @@
     <message>
         <source>Close Search</source>
         <translation>Close Search</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 of %2 done</translation>
+    </message>
+</context>
+<context>
+    <name>WShare</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>%1% watched</translation>
     </message>
 </context>
 <context>

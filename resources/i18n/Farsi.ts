@@ -447,6 +447,21 @@
         <source>Restart</source>
         <translation>راه‌اندازی مجدد</translation>
     </message>
+    <message>
+        <source>Rewind After Pause</source>
+        <translation>بازگشت چند ثانیه به عقب پس از مکث طولانی</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Passed</source>
+        <translation>قبول</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>مردود</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -493,6 +508,18 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>حذف دوره فایل‌های آن را حذف نمی‌کند. آیا مطمئن هستید که می‌خواهید %1 را حذف کنید؟</translation>
+    </message>
+    <message>
+        <source>Progress Weighting.</source>
+        <translation>میزان پیشرفت: هر درس به اندازه مدتش و هر آزمون معادل پنج دقیقه درس حساب می‌شود.</translation>
+    </message>
+    <message>
+        <source>Continue: %1</source>
+        <translation>ادامه: %1</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1٪ انجام‌شده</translation>
     </message>
 </context>
 <context>
@@ -616,6 +643,17 @@
     </message>
 </context>
 <context>
+    <name>WResume</name>
+    <message>
+        <source>Continue at %1</source>
+        <translation>ادامه از %1</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>بستن</translation>
+    </message>
+</context>
+<context>
     <name>WSPane</name>
     <message>
         <source>Search</source>
@@ -624,6 +662,20 @@
     <message>
         <source>Close Search</source>
         <translation>بستن جستجو</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 از %2 انجام‌شده</translation>
+    </message>
+</context>
+<context>
+    <name>WShare</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>%1٪ دیده‌شده</translation>
     </message>
 </context>
 <context>

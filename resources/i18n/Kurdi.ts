@@ -447,6 +447,21 @@
         <source>Restart</source>
         <translation>دەستپێکردنەوە</translation>
     </message>
+    <message>
+        <source>Rewind After Pause</source>
+        <translation>گەڕانەوەی چەند چرکەیەک دوای وەستانێکی درێژ</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Passed</source>
+        <translation>دەرچوو</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>کەوتوو</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -493,6 +508,18 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>سڕینەوەی خولەکە فایلەکانی ناسڕێتەوە. دڵنیایت دەتەوێت %1 بسڕیتەوە؟</translation>
+    </message>
+    <message>
+        <source>Progress Weighting.</source>
+        <translation>ڕێژەی پێشکەوتن: هەر وانەیەک بە پێی ماوەکەی و هەر تاقیکردنەوەیەک وەک پێنج خولەک وانە هەژمار دەکرێت.</translation>
+    </message>
+    <message>
+        <source>Continue: %1</source>
+        <translation>بەردەوامبوون: %1</translation>
+    </message>
+    <message>
+        <source>%1% done</source>
+        <translation>%1٪ تەواوکراوە</translation>
     </message>
 </context>
 <context>
@@ -616,6 +643,17 @@
     </message>
 </context>
 <context>
+    <name>WResume</name>
+    <message>
+        <source>Continue at %1</source>
+        <translation>بەردەوامبوون لە %1</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>داخستن</translation>
+    </message>
+</context>
+<context>
     <name>WSPane</name>
     <message>
         <source>Search</source>
@@ -624,6 +662,20 @@
     <message>
         <source>Close Search</source>
         <translation>داخستنی گەڕان</translation>
+    </message>
+</context>
+<context>
+    <name>WSegHead</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 لە %2 تەواوکراوە</translation>
+    </message>
+</context>
+<context>
+    <name>WShare</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>%1٪ بینراوە</translation>
     </message>
 </context>
 <context>

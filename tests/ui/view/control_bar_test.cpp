@@ -8,6 +8,8 @@
 
 #include "support/view_helpers.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 // The compiled-in resources sit in a static archive: pull them in by name.
@@ -147,6 +149,53 @@ TEST_F(SeekFixture, WithoutChaptersTheTrackHasNoGaps)
             EXPECT_EQ(c, QColor("#555")) << x;
         }
     }
+}
+
+namespace {
+
+// WCAG contrast ratio of two opaque colours.
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto lum = [](const QColor& c) {
+        auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+}  // namespace
+
+// Watched parts show beside the downloaded part (also where it is not downloaded, after the
+// file was deleted), under the played part, readable over the downloaded grey; right to left
+// the whole bar is the mirror image and clicks land mirrored.
+TEST_F(SeekFixture, WatchedPartsShowAndMirrorRightToLeft)
+{
+    slider.SetLoaded(0.8);                        // loaded pixel 160
+    slider.SetWatched({{30, 45}, {60, 90}});      // pixels 60..90 and 120..180
+    slider.setValue(10);                          // played up to pixel 20
+    const QColor watched = WSlider::WatchedColor();
+    EXPECT_GE(Contrast(watched, WSlider::DownloadedColor()), 3.0);
+    EXPECT_NE(watched, QColor("#00a693"));
+
+    const QImage ltr = slider.grab().toImage();
+    const int y = 9;
+    EXPECT_EQ(ltr.pixelColor(70, y), watched);
+    EXPECT_EQ(ltr.pixelColor(100, y), QColor("#CCC"));
+    EXPECT_EQ(ltr.pixelColor(130, y), watched);
+    EXPECT_EQ(ltr.pixelColor(170, y), watched);   // watched, no longer downloaded
+    EXPECT_EQ(ltr.pixelColor(190, y), QColor("#555"));
+
+    slider.setLayoutDirection(Qt::RightToLeft);
+    const QImage rtl = slider.grab().toImage();
+    // The band away from the handle (which sits at the reading start) is the exact mirror.
+    for (int x = 40; x < 200; ++x)
+        ASSERT_EQ(rtl.pixelColor(199 - x, y), ltr.pixelColor(x, y)) << x;
+
+    Click(&slider, QPoint(150, 10));   // logical pixel 50
+    EXPECT_EQ(slider.value(), 25);
+    Click(&slider, QPoint(20, 10));    // logical pixel 180: beyond the loaded part
+    EXPECT_EQ(slider.value(), 25);
 }
 
 TEST_F(SeekFixture, ChapterTipFollowsThePointer)

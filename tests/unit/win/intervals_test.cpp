@@ -80,3 +80,50 @@ TEST(WatchIntervals, PayloadBytes)
     EXPECT_EQ(ViewingPayload(id, {{0, 8}, {20, 26}, {-1, 300}}),
               id + QByteArray::fromHex("00000008" "0014001a" "ffff012c"));
 }
+
+// Resuming after a pause: more than 30 s goes back 2 s plus 1 s per whole minute, at most 10 s,
+// never before the start; with the setting off nothing changes.
+TEST(WatchIntervals, BackALittleAfterALongPause)
+{
+    const struct { int second; qint64 pauseMs; int on; } cases[] = {
+        {100, 0, 100},       {100, 30000, 100},   {100, 30001, 98},   {100, 59999, 98},
+        {100, 60000, 97},    {100, 119999, 97},   {100, 120000, 96},  {100, 479999, 91},
+        {100, 480000, 90},   {100, 3600000, 90},  {5, 600000, 0},     {1, 31000, 0},
+        {0, 600000, 0},      {3, 45000, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResumeAfterPause(c.second, c.pauseMs, true), c.on) << c.second << " after " << c.pauseMs;
+        EXPECT_EQ(ResumeAfterPause(c.second, c.pauseMs, false), c.second) << c.second << " after " << c.pauseMs;
+    }
+}
+
+// A saved second the lesson could not resume is what stays stored until playback reaches it or
+// the learner lets it go.
+TEST(WatchIntervals, KeptResumeUntilReachedOrDismissed)
+{
+    WatchTracker t;
+    t.OnSecond(0, false);
+    t.KeepResume(750);
+    for (int s = 1; s <= 40; ++s)
+        t.OnSecond(s, false);
+    EXPECT_EQ(t.StoredPosition(), 750);
+    EXPECT_EQ(t.position(), 40);
+    t.OnSecond(750, true);   // the jump there
+    EXPECT_EQ(t.pendingResume(), -1);
+    t.OnSecond(751, false);
+    EXPECT_EQ(t.StoredPosition(), 751);
+
+    WatchTracker played;
+    played.KeepResume(20);
+    for (int s = 0; s <= 19; ++s)
+        played.OnSecond(s, false);
+    EXPECT_EQ(played.StoredPosition(), 20);
+    played.OnSecond(21, false);   // played past it
+    EXPECT_EQ(played.StoredPosition(), 21);
+
+    WatchTracker dismissed;
+    dismissed.KeepResume(300);
+    dismissed.OnSecond(5, false);
+    dismissed.DismissResume();
+    EXPECT_EQ(dismissed.StoredPosition(), 5);
+}
