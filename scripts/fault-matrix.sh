@@ -5,7 +5,9 @@
 # random moments and counts the reports the publisher lost or received twice; then kills the
 # real player with SIGKILL at random moments while a lesson streams and plays
 # (tests/e2e/session_end_e2e.sh): the stored position stays within 10 s of what played and
-# every checkpointed report reaches the publisher exactly once.
+# every checkpointed report reaches the publisher exactly once; last, kills `lumbo-course import`
+# refreshing an installed course at every step and at random points of its copy: the course is
+# the old or the new one, whole, and the next import succeeds.
 #
 #   scripts/fault-matrix.sh [BUILD_DIR]      (default: build; needs lumbo-course and fault_driver,
 #                                             and lumboplayer for the player's part:
@@ -16,7 +18,10 @@
 #                         uses the local publisher's fixed port 8480 and starts Xvfb, a session
 #                         bus and PulseAudio when DISPLAY, DBUS_SESSION_BUS_ADDRESS or
 #                         PULSE_SERVER are not set.
-#   LUMBO_FAULT_PART=downloads|reports|player   only that part (default: all)
+#   LUMBO_FAULT_IMPORT_KILLS=N  random kill points inside the import's copy, besides every step
+#                         (default 30; 0: no import part). Needs the import test built:
+#                         cmake --build BUILD --target integration_library_import_test
+#   LUMBO_FAULT_PART=downloads|reports|player|import   only that part (default: all)
 #   LUMBO_FAULT_ONLY=TEXT  only the download faults whose name contains TEXT
 #
 # Prints one table: fault, runs, files intact, reports lost, duplicates. Exits 1 when a file is
@@ -116,7 +121,7 @@ FAULTS=(
   'two empty replies, then capped|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]|[{"kind":"download","times":2,"cap":0},{"kind":"download","cap":@R1@}]'
 )
 
-case "$PART" in reports|player) FAULTS=() ;; esac
+case "$PART" in reports|player|import) FAULTS=() ;; esac
 for entry in "${FAULTS[@]}"; do
   IFS='|' read -r name stream_rules sched_rules <<< "$entry"
   [[ "$name" == *"${LUMBO_FAULT_ONLY:-}"* ]] || continue
@@ -139,7 +144,7 @@ done
 # (not success), leave a valid prefix, and finish the file once it lives on a roomy disk.
 TMPFS=$WORK/small
 mkdir -p "$TMPFS"
-if [ "$PART" = reports ] || [ "$PART" = player ]; then
+if [ "$PART" = reports ] || [ "$PART" = player ] || [ "$PART" = import ]; then
   :
 elif mount -t tmpfs -o size=512k tmpfs "$TMPFS" 2>/dev/null; then
   for mode in stream scheduled; do
@@ -170,7 +175,7 @@ else
 fi
 
 # Upload queue under SIGKILL at random moments, then a clean start that drains it.
-case "$PART" in downloads|player) KILLS=0 ;; esac
+case "$PART" in downloads|player|import) KILLS=0 ;; esac
 if [ "$KILLS" -gt 0 ]; then
 stop_serve
 rm -f "$WORK/reports.jsonl"
@@ -203,7 +208,7 @@ fi
 
 # The real player killed while it plays: its own end-to-end script in the long form.
 PLAYER_KILLS=${LUMBO_FAULT_PLAYER_KILLS:-20}
-case "$PART" in downloads|reports) PLAYER_KILLS=0 ;; esac
+case "$PART" in downloads|reports|import) PLAYER_KILLS=0 ;; esac
 if [ "$PLAYER_KILLS" -gt 0 ]; then
   stop_serve
   if [ ! -x "$BUILD/lumboplayer" ]; then
@@ -225,6 +230,23 @@ if [ "$PLAYER_KILLS" -gt 0 ]; then
   else
     echo "  the playing player's kill loop failed:" >&2; grep -E '^(FAIL|  round)' "$WORK/player.out" | tail -n 5 >&2
     row "kill -9 of the playing player" "$PLAYER_KILLS" - "failed" -
+    FAILED=1
+  fi
+fi
+
+# An import killed at each of its steps and inside its copy (the import test's kill loop, long form).
+IMPORT_KILLS=${LUMBO_FAULT_IMPORT_KILLS:-30}
+case "$PART" in downloads|reports|player) IMPORT_KILLS=0 ;; esac
+if [ "$IMPORT_KILLS" -gt 0 ]; then
+  if [ ! -x "$BUILD/tests/integration_library_import_test" ]; then
+    echo "missing $BUILD/tests/integration_library_import_test (cmake --build $BUILD --target integration_library_import_test)" >&2; exit 2
+  fi
+  if LUMBO_IMPORT_KILLS=$IMPORT_KILLS QT_QPA_PLATFORM=offscreen "$BUILD/tests/integration_library_import_test" \
+       --gtest_filter='*KilledAtEveryStep*' > "$WORK/import.out" 2>&1; then
+    row "kill -9 of an import, every step + random" "$IMPORT_KILLS" - 0 0
+  else
+    echo "  the import's kill loop failed:" >&2; grep -E 'Failure|Expected|Which is' "$WORK/import.out" | tail -n 5 >&2
+    row "kill -9 of an import" "$IMPORT_KILLS" - "failed" -
     FAILED=1
   fi
 fi

@@ -2,6 +2,7 @@
 // by the normal stop, turned into the report at the next start after a hard stop, and every
 // write whole or not at all.
 #include "store/playback_checkpoint.h"
+#include "store/coverage.h"
 #include "store/database.h"
 #include "support/temp_store.h"
 
@@ -88,6 +89,28 @@ TEST_F(Checkpoints, FailedStopKeepsTheCheckpointWhole)
     EXPECT_EQ(ReadPlaybackCheckpoints().first().report, QByteArray("report at 30"));
     EXPECT_EQ(RecoverPlaybackCheckpoints(), -1);
     EXPECT_EQ(ReadPlaybackCheckpoints().size(), 1);
+}
+
+// Every checkpoint carries the coverage of what was watched so far, so a hard stop keeps it
+// too; a checkpoint that cannot be written leaves the coverage as it was.
+TEST_F(Checkpoints, CheckpointsKeepTheCoverageOfWhatWasWatched)
+{
+    PlaybackState first = State(30, "report at 30");
+    first.intervals = {{0, 6}};
+    ASSERT_TRUE(WritePlaybackCheckpoint(first));
+    EXPECT_EQ(coverage::Read(kMedia), (coverage::Spans{{0, 6}}));
+
+    PlaybackState later = State(80, "report at 80");
+    later.intervals = {{0, 6}, {12, 16}};
+    ASSERT_TRUE(WritePlaybackCheckpoint(later));
+    EXPECT_EQ(coverage::Read(kMedia), (coverage::Spans{{0, 6}, {12, 16}}));
+
+    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("DROP TABLE playback_checkpoints"));
+    PlaybackState failed = State(120, "report at 120");
+    failed.intervals = {{0, 6}, {12, 24}};
+    EXPECT_FALSE(WritePlaybackCheckpoint(failed));
+    EXPECT_EQ(coverage::Read(kMedia), (coverage::Spans{{0, 6}, {12, 16}}));
+    EXPECT_EQ(ReadMeta(kMedia), 80);
 }
 
 // Files made before checkpoints existed get the table when they are opened.
