@@ -113,7 +113,7 @@ int Scheduled(const QStringList& a)
         ++jobs;
         d.Post(1, url, a[6], a[5].toLongLong());
         if (!Spin([&] { return (result != 0 || fraction >= 1.0) && !d.Busy(); }, int(deadline.remainingTime()))) {
-            d.StopAndQuit();
+            d.StopAndWait();
             return 3;
         }
     } while (result == -1 && fraction < 1.0);
