@@ -144,6 +144,17 @@ QJsonArray ReadArray(const QJsonValue& value)
     return value.isArray() ? value.toArray() : QJsonArray();
 }
 
+Listing ListingOf(const QJsonObject& o, QString* type)
+{
+    *type = ReadString(o.value(QLatin1String("type")));
+    if (ReadInt(o.value(QLatin1String("stat"))) == 0)
+        return Listing::Skipped;
+    const bool media = *type == QLatin1String("vid") || *type == QLatin1String("aud");
+    if (media && ReadArray(o.value(QLatin1String("cdn"))).isEmpty())
+        return Listing::Skipped;
+    return *type == QLatin1String("seg") ? Listing::Segment : Listing::Numbered;
+}
+
 QJsonObject ReadObject(const QJsonValue& value)
 {
     return value.isObject() ? value.toObject() : QJsonObject();
@@ -274,16 +285,15 @@ CourseOutline BuildOutline(const QString& folder, const QJsonObject& info, const
     int number = 0;
     for (const QJsonValue& value : content) {
         const QJsonObject o = ReadObject(value);
-        const QString type = ReadString(o.value(QLatin1String("type")));
+        QString type;
+        const Listing listing = ListingOf(o, &type);
+        if (listing == Listing::Skipped)
+            continue;
         const bool media = type == QLatin1String("vid") || type == QLatin1String("aud");
-        if (ReadInt(o.value(QLatin1String("stat"))) == 0)
-            continue;
         const QJsonArray cdn = ReadArray(o.value(QLatin1String("cdn")));
-        if (media && cdn.isEmpty())
-            continue;
         const QString name = ReadString(o.value(QLatin1String("name")));
         const QString desc = ReadString(o.value(QLatin1String("desc")));
-        if (type == QLatin1String("seg")) {
+        if (listing == Listing::Segment) {
             out.segments.append({name, desc});
             segment = out.segments.size() - 1;
             continue;

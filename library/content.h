@@ -131,6 +131,11 @@ qint64 ReadInt64(const QJsonValue& value);
 QString ReadString(const QJsonValue& value);
 QJsonArray ReadArray(const QJsonValue& value);
 QJsonObject ReadObject(const QJsonValue& value);
+// How the outline lists one element of the content document: not at all (hidden, or a lesson
+// without servers), as a segment header, or as a numbered entry (an unknown type takes a number
+// too). type: the element's "type".
+enum class Listing { Skipped, Segment, Numbered };
+Listing ListingOf(const QJsonObject& element, QString* type);
 // Documents that do not parse (or are of the other shape) read as empty.
 QJsonObject ParseObject(const QByteArray& json);
 QJsonArray ParseArray(const QByteArray& json);

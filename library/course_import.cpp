@@ -521,22 +521,20 @@ ImportResult StoreImport(const ImportPlan& p)
     }
     ImportStopPoint("committed");
     const QString path = r.coursePath, old = OldPath(path);
+    // The rows are committed: a swap that fails here is finished by the next start.
+    const auto swapFailed = [&r](const QString& what) {
+        r.ok = false;
+        r.failure = ImportFailure::Copy;
+        r.reason = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        r.message = r.reason + QStringLiteral("; the course is completed at the next start");
+        return r;
+    };
     const bool hadFolder = EntryKind(path) != PackageEntry::Missing;
-    if (hadFolder && !Rename(path, old)) {
-        r.ok = false;
-        r.failure = ImportFailure::Copy;
-        r.reason = QStringLiteral("cannot move %1 aside: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        r.message = r.reason + QStringLiteral("; the course is completed at the next start");
-        return r;
-    }
+    if (hadFolder && !Rename(path, old))
+        return swapFailed(QStringLiteral("cannot move %1 aside").arg(path));
     ImportStopPoint("moved");
-    if (!Rename(p.staging, path)) {
-        r.ok = false;
-        r.failure = ImportFailure::Copy;
-        r.reason = QStringLiteral("cannot move the new files into %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        r.message = r.reason + QStringLiteral("; the course is completed at the next start");
-        return r;
-    }
+    if (!Rename(p.staging, path))
+        return swapFailed(QStringLiteral("cannot move the new files into %1").arg(path));
     ImportStopPoint("swapped");
     FinishSwap(path);
     r.message = QStringLiteral("%1 course %2 of group %3 (version %4) in %5, %6 files copied")

@@ -37,14 +37,10 @@ CourseShare ShareOfContent(const QJsonArray& content, const QStringList& passedE
     int n = 0;
     for (const QJsonValue& value : content) {
         const QJsonObject o = ReadObject(value);
-        const QString type = ReadString(o.value(QLatin1String("type")));
+        QString type;
+        if (ListingOf(o, &type) != Listing::Numbered)
+            continue;
         const bool media = type == QLatin1String("vid") || type == QLatin1String("aud");
-        if (ReadInt(o.value(QLatin1String("stat"))) == 0)
-            continue;
-        if (media && ReadArray(o.value(QLatin1String("cdn"))).isEmpty())
-            continue;
-        if (type == QLatin1String("seg"))
-            continue;
         ++n;
         const bool exam = type == QLatin1String("exm");
         const bool text = type == QLatin1String("txt") || type == QLatin1String("dls");

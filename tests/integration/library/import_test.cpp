@@ -24,6 +24,7 @@
 #include "library/course_import.h"
 #include "support/fifo_release.h"
 #include "support/media_fixtures.h"
+#include "support/small_volume.h"
 #include "support/temp_store.h"
 #include "support/test_files.h"
 
@@ -427,25 +428,6 @@ TEST_F(ImportTest, CopyingReportsProgressAndACancelLeavesTheCourseAsItWas)
     EXPECT_EQ(Rows(), rows);
     EXPECT_EQ(Snapshot(target.filePath("course")), disk);
 }
-
-// Mounts a 2 MiB tmpfs for the test's life; skipped where mounting is not allowed.
-struct SmallVolume {
-    QTemporaryDir dir;
-    QString path = dir.filePath("small");
-    bool mounted = false;
-    SmallVolume()
-    {
-        QDir().mkpath(path);
-        QProcess mount;
-        mount.start("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", path});
-        mounted = mount.waitForFinished(10000) && mount.exitCode() == 0;
-    }
-    ~SmallVolume()
-    {
-        if (mounted)
-            QProcess::execute("umount", {path});
-    }
-};
 
 // The free space is checked before anything is written: a refresh whose staged copy cannot fit
 // beside the installed course is refused, saying how much is needed, and changes nothing.

@@ -3,6 +3,7 @@
 #include "media/downloader.h"
 #include "support/media_fixtures.h"
 #include "support/serve_process.h"
+#include "support/small_volume.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -320,25 +321,6 @@ TEST_F(StreamDownload, NotEnoughSpaceReportsShortfallAndRoot)
     EXPECT_EQ(downloader_->requests(), 0);
     file_.close();
 }
-
-// Mounts a 2 MiB tmpfs for the test's life; skipped where mounting is not allowed.
-struct SmallVolume {
-    QTemporaryDir dir;
-    QString path = dir.filePath("small");
-    bool mounted = false;
-    SmallVolume()
-    {
-        QDir().mkpath(path);
-        QProcess mount;
-        mount.start("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", path});
-        mounted = mount.waitForFinished(10000) && mount.exitCode() == 0;
-    }
-    ~SmallVolume()
-    {
-        if (mounted)
-            QProcess::execute("umount", {path});
-    }
-};
 
 TEST_F(StreamDownload, FailedWriteEndsWith13AndKeepsAValidPrefix)
 {
