@@ -91,8 +91,13 @@ bool RunPostedCall(QEvent* event)
 
 bool CallTarget::event(QEvent* e)
 {
-    if (dropping_ && e->type() == kCallEvent)
-        return true;
+    if (e->type() == kCallEvent) {
+        // The hand-over first: the poster's writes (this object's construction among them)
+        // happen before anything the call reads.
+        LUMBO_TSAN_ACQUIRE(e);
+        if (dropping_)
+            return true;
+    }
     return RunPostedCall(e) || QObject::event(e);
 }
 

@@ -67,7 +67,9 @@ protected:
         format.setByteOrder(QAudioFormat::LittleEndian);
         format.setCodec(QStringLiteral("audio/pcm"));
         player_.Launch(QAudioDeviceInfo::defaultOutputDevice(), format);
-        // Nothing leaves the queue from here on: what is queued is what the producer got in.
+        // Nothing leaves the queue from here on but the first picture, which a paused Player
+        // shows (counted in shown_).
+        QObject::connect(&player_, &Player::Paint, [this](const VideoFrame&) { ++shown_; });
         player_.SetPlaying(false);
         ASSERT_TRUE(WaitFor([&] { return player_.isParked(); }, 5000));
     }
@@ -93,6 +95,7 @@ protected:
     Player player_;
     std::thread producer_;
     std::atomic<int> pushed_{0};
+    std::atomic<int> shown_{0};  // pictures the Player took out to show (signalled on its thread)
     std::vector<int64_t> soundAfterPush_;  // the producer's; read once it has ended
 };
 
@@ -136,6 +139,10 @@ TEST_F(EnginePlayQueue, LargePicturesAreBoundedByBytes)
     // 160 MiB.
     const int sounds = int(Player::kAheadUs / kSoundUs) - 1;
     ASSERT_GE(sounds * kSoundUs, Player::kMinAheadUs);
+    // A paused Player takes out its first picture to show it: that one goes first, so that
+    // nothing leaves the queue while it fills.
+    player_.Push(Picture(-1));
+    ASSERT_TRUE(WaitFor([&] { return shown_.load() == 1 && player_.QueuedBytes() == 0; }, 10000));
     Produce(sounds, 20);
     ASSERT_TRUE(WaitFor([&] { return player_.QueuedBytes() >= Player::kMaxBytes; }, 10000))
         << player_.QueuedBytes();

@@ -195,6 +195,9 @@ TEST(WorkerThread, PostsWhileTheThreadEndsAreDroppedAtOnce)
             QObject::connect(worker.context()->thread(), &QThread::finished, postFromAnotherThread);
         else
             QObject::connect(worker.context(), &QObject::destroyed, postFromAnotherThread);
+        // The connection is made under Qt's own lock, which a race detector does not see: a
+        // call through the worker orders it before the thread's end.
+        worker.PostAndWait([] {});
         worker.Quit();
         EXPECT_TRUE(posted);
         EXPECT_TRUE(poster->returned) << "a post into the ending thread blocked";
