@@ -179,7 +179,7 @@ void Win::StopItem(ItemStop how)
         // one that could not resume its saved second yet.
         const PlaybackState state = Playback(watched.Snapshot());
         const QVector<WatchInterval> intervals = watched.Stop();
-        AddCoverage(intervals);
+        ShowCoverage(intervals);
         checkpointSecond = -1;
         currentCoverage.clear();
         resumePrompt->Withdraw();
@@ -238,7 +238,7 @@ void Win::Position(int second, bool afterSeek)
         }
     }
     if (const std::optional<WatchInterval> closed = watched.OnSecond(second, afterSeek))
-        AddCoverage({*closed});
+        ShowCoverage({*closed});
     if (resumePrompt->Second() >= 0 && watched.pendingResume() < 0) {
         resumePrompt->Withdraw();
         resumeArmed = false;
@@ -271,11 +271,12 @@ PlaybackState Win::Playback(const QVector<WatchInterval>& intervals) const
     return state;
 }
 
-void Win::AddCoverage(const QVector<WatchInterval>& intervals)
+void Win::ShowCoverage(const QVector<WatchInterval>& intervals)
 {
+    // The stored union is written by the checkpoint and the stop (store/playback_checkpoint.h),
+    // in their transactions; here only what the window shows follows.
     if (intervals.isEmpty() || !current || !current->isMedia())
         return;
-    coverage::Add(QSqlDatabase::database(), current->id, intervals);
     coverage::Spans spans = currentCoverage;
     for (const WatchInterval& i : intervals)
         spans.append({i.first, i.second});

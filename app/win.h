@@ -143,9 +143,9 @@ private:
     void WireInput();
     void WireControls();
     void WireSidebar();
-    // Progress: stores closed intervals in the entry's coverage and shows it in the outline;
-    // shows stored plus collected intervals on the seek bar.
-    void AddCoverage(const QVector<WatchInterval>& intervals);
+    // Progress: adds closed intervals to the coverage the outline shows (the store is written by
+    // the checkpoint and the stop); shows stored plus collected intervals on the seek bar.
+    void ShowCoverage(const QVector<WatchInterval>& intervals);
     void ShowWatched();
     // The speed of the course being opened: its own, or the stored default (`prate`).
     void ApplyCourseRate(int value);
