@@ -92,6 +92,11 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     sizeGrip = new QSizeGrip(this);
     sizeGrip->setFixedSize(16, 16);
 
+    // A lesson cut short by a hard stop left its checkpoint: it becomes the report its stop
+    // would have stored, and leaves with the others (ResendStored below). Done before the window
+    // shows, so that whatever sees the window sees no checkpoint of an earlier run.
+    RecoverPlaybackCheckpoints();
+
     show();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -126,9 +131,6 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     ConfigureClient(&client);
     uploads = new UploadQueue(&client, appUrl, this);
     pictures = new PictureFetch(&client, appUrl, this);
-    // A lesson cut short by a hard stop left its checkpoint: it becomes the report its stop
-    // would have stored, and leaves with the others.
-    RecoverPlaybackCheckpoints();
     ResendStored();
     StartUpdateCheck(&client, appUrl, [this](int code) {
         screen->ShowError(code, 0, QString());

@@ -22,6 +22,7 @@ PKGS=(
   mpv  # bench/run: whole-program peer for start-up and memory
   help2man  # manual pages made from the programs' --help at build time
   dpkg-dev file lintian appstream desktop-file-utils playerctl  # Debian package built, checked and tested as installed
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi  # accessibility bus and a real assistive-technology client for the accessibility tests
 )
 if [ "${LUMBO_SKIP_APT:-0}" = 1 ]; then exit 0; fi
 missing=()
