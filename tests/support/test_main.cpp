@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fault_report.h"
+
 int main(int argc, char** argv)
 {
+    InstallFaultReport();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
