@@ -158,7 +158,6 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     power = new PowerRequest(this);
     UpdatePowerRequest();
 
-    startTimer(1000, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
 }
 
@@ -347,6 +346,14 @@ bool Win::Play(int mode)
     screen->ShowControls(true);
     const bool wasPlaying = playing;
     playing = decoder->SetPlaying(mode);
+    // The once-a-second tick only counts the idle seconds that hide the bars of a playing
+    // lesson: a paused or stopped player does not wake for it.
+    if (playing && idleTimer == 0)
+        idleTimer = startTimer(1000, Qt::CoarseTimer);
+    else if (!playing && idleTimer != 0) {
+        killTimer(idleTimer);
+        idleTimer = 0;
+    }
     if (wasPlaying && !playing) {
         pausedAt.start();
     } else if (!wasPlaying && playing) {

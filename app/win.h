@@ -155,6 +155,7 @@ private:
     bool pinned = false;
     bool courseActive = false;
     bool playing = false;
+    int idleTimer = 0;  // the bars' idle tick, running while playing
     bool closed = false;        // the close sequence ran
     int narrow = -1;
     int checkpointSecond = -1;  // the open lesson's position at its last checkpoint; -1: none

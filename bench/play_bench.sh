@@ -27,6 +27,18 @@
 # and for falling back to plain Xlib. Needs the engine bench's lesson
 # (BUILD_DIR/bench-data/engine/lesson720.{mp4,vexa}); the 1080p lesson is made here and cached.
 #
+# LUMBO_PLAY_WINDOW=WxH plays in a window of that size (default 900x600): our window is resized
+# once the lesson shows, and mpv draws the rectangle our player then draws; the figures go to
+# play_<res>_<WxH>_*.txt, and the jumps are left out (the seek bar's place follows the layout).
+# LUMBO_PLAY_MODE=2x plays at twice the speed (ours: the stored default speed; mpv: --speed=2
+# with --vf=lavfi=[framestep=2], so that both paint every second picture); LUMBO_PLAY_MODE=paused
+# pauses once the bars have hidden (ours: the space key; mpv: its pause property) and measures the
+# paused player instead, adding `wakeups`: context switches of all its threads per second. Either
+# mode goes to play_<res>[_<WxH>]_<mode>_*.txt and leaves the jumps out.
+# LUMBO_PLAY_SMAPS=1 adds, per run, where the resident memory is at the end of the steady part:
+# /proc/PID/smaps summed by kind of mapping (heap, other anonymous, shared memory, libraries,
+# files).
+#
 # LUMBO_PLAY_BASELINE=PLAYER_BINARY adds runs of another build of the player (for example the
 # previous version's lumboplayer_counted, or an older lumboplayer that counted pictures itself
 # when LUMBO_FRAME_STATS named a file), written as play_*_base_*.txt.
@@ -84,9 +96,9 @@ thread_ticks() {
   done
 }
 # Where the CPU went between two thread_ticks listings ($1, $2), per thread name, in CPU seconds
-# per 120 s of playback.
+# per 120 s of playback (with a divisor $3 of 1: counts per 120 s, for thread_switches listings).
 thread_split() {
-  awk -v tick="$TICK" -v play="$PLAY" 'NR == FNR {a[$1] = $2; next}
+  awk -v tick="${3:-$TICK}" -v play="$PLAY" 'NR == FNR {a[$1] = $2; next}
     {d = $2 - a[$1]; sub(/^[0-9]+_/, "", $1); s[$1] += d}
     END {for (n in s) if (s[n] > 0) printf " %s %.2f", n, s[n] / tick * 120 / play; print ""}' "$1" "$2"
 }
@@ -139,6 +151,62 @@ span_ms() {
   awk -v a="$2" -v b="$3" '$1 == a {t = $2} $1 == b && t {printf "%.1f\n", ($2 - t) / 1e6; t = 0}' "$1"
 }
 SEEKS="40 15 50 25 35"  # seconds jumped to, after the steady part of each run
+WINDOW=${LUMBO_PLAY_WINDOW:-900x600}
+MODE=${LUMBO_PLAY_MODE:-play}
+TAG=""; [ "$WINDOW" = 900x600 ] || { TAG=_$WINDOW; SEEKS=""; }
+case "$MODE" in
+  play) ;;
+  2x|paused) TAG=${TAG}_$MODE; SEEKS="" ;;
+  *) echo "LUMBO_PLAY_MODE must be play, 2x or paused" >&2; exit 2 ;;
+esac
+# Context switches of each thread of process $1 so far, one "TID_NAME SWITCHES" line each.
+thread_switches() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v id="${t##*/}" '/^Name:/ {n = $2} /ctxt_switches/ {c += $2} END {print id "_" n, c}' "$t/status" 2>/dev/null
+  done
+}
+# Context switches per second between two thread_switches listings ($1, $2) over $3 seconds, of
+# the threads in both (a thread that ended in between takes its count with it).
+switch_rate() {
+  awk -v secs="$3" 'NR == FNR {a[$1] = $2; next} ($1 in a) {n += $2 - a[$1]} END {printf "%.2f\n", n / secs}' "$1" "$2"
+}
+# Resident memory of process $1 by kind of mapping, in MiB.
+smaps_split() {
+  $PY - "$1" <<'EOF'
+import collections, re, sys
+kinds = collections.Counter()
+name = ""
+for line in open("/proc/%s/smaps" % sys.argv[1]):
+    m = re.match(r"^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$", line)
+    if m:
+        path = m.group(1).strip()
+        if path == "[heap]": name = "heap"
+        elif path == "": name = "anon"
+        elif path.startswith("/SYSV") or path.startswith("/dev/shm") or path.startswith("/memfd"): name = "shm"
+        elif ".so" in path: name = "libs"
+        elif path.startswith("["): name = "other"
+        else: name = "files"
+    elif line.startswith("Rss:"):
+        kinds[name] += int(line.split()[1])
+print(" ".join("%s %.1f" % (k, v / 1024) for k, v in kinds.most_common()))
+EOF
+}
+# The ten files and libraries of process $1 with the most resident memory, in MiB.
+smaps_files() {
+  $PY - "$1" <<'EOF'
+import collections, os, re, sys
+files = collections.Counter()
+path = ""
+for line in open("/proc/%s/smaps" % sys.argv[1]):
+    m = re.match(r"^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$", line)
+    if m:
+        path = os.path.basename(m.group(1).strip()) or "anon"
+    elif line.startswith("Rss:"):
+        files[path] += int(line.split()[1])
+print(" ".join("%s %.1f" % (k, v / 1024) for k, v in files.most_common(int(os.environ.get("LUMBO_PLAY_SMAPS_TOP", "12")))))
+EOF
+}
 put() {  # put FIGURE VALUE...: a run's figures (none when empty)
   local f=$1 v; shift
   for v in "$@"; do [ -n "$v" ] && echo "$v" >> "$WORK/$f"; done
@@ -153,6 +221,10 @@ ours() {
   export XDG_DATA_HOME=$WORK/data$who$res.$round
   "$TOOL" import "$WORK/package$res" > /dev/null || return 1
   mkdir -p "$XDG_DATA_HOME/LumboPlayer/courses/$LID/$CID"
+  if [ "$MODE" = 2x ]; then  # twice the speed for a course never opened, its warning seen
+    $PY -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.executemany("REPLACE INTO configs (key, val) VALUES (?, ?)", [("prate", "15"), ("pratea", "1")]); c.commit()' \
+      "$XDG_DATA_HOME/LumboPlayer/vx5.db"
+  fi
   cp "$vexa" "$XDG_DATA_HOME/LumboPlayer/courses/$LID/$CID/$id.vexa"
   rm -f "$stats"
   LUMBO_FRAME_STATS=$stats "$player" > "$WORK/player$who$res.$round.log" 2>&1 &
@@ -166,14 +238,29 @@ ours() {
   click 650 98; sleep 1                         # its segment
   click 650 181                                 # the lesson
   wait_for 20 grep -q '^picture' "$stats" || { echo "the $res lesson showed no picture" >&2; stop_pid; return 1; }
+  if [ "$WINDOW" != 900x600 ]; then
+    local sizes; sizes=$(grep -c '^size' "$stats")
+    xdotool windowsize "$WIN" "${WINDOW%x*}" "${WINDOW#*x}"
+    wait_for 10 lines_at_least "$stats" '^size' $((sizes + 1)) || { echo "the picture kept its size" >&2; stop_pid; return 1; }
+  fi
   sleep 4                                       # the bars hide after 3 idle seconds
+  if [ "$MODE" = paused ]; then
+    xdotool key --window "$WIN" space; sleep 2
+  fi
+  thread_switches "$PID" > "$WORK/switches0"
   echo "$who $res run $round: load before $(load)" >> "$CONDITIONS"
   thread_ticks "$PID" > "$WORK/threads0"
   t0=$(ticks "$PID"); x0=$(ticks "$XVFB_PID")
   sleep "$PLAY"
   t1=$(ticks "$PID"); x1=$(ticks "$XVFB_PID")
   thread_ticks "$PID" > "$WORK/threads1"
+  if [ "$MODE" = paused ]; then
+    thread_switches "$PID" > "$WORK/switches1"
+    put "$who$res.wakeups" "$(switch_rate "$WORK/switches0" "$WORK/switches1" "$PLAY")"
+    echo "$who $res run $round: switches per 120 s by thread$(thread_split "$WORK/switches0" "$WORK/switches1" 1)" >> "$CONDITIONS"
+  fi
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
+  [ -n "${LUMBO_PLAY_SMAPS:-}" ] && echo "$who $res run $round: resident MiB $(smaps_split "$PID"); most: $(smaps_files "$PID")" >> "$CONDITIONS"
   echo "$who $res run $round: load after $(load)" >> "$CONDITIONS"
   echo "$who $res run $round: threads$(thread_split "$WORK/threads0" "$WORK/threads1")" >> "$CONDITIONS"
   put "$who$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"
@@ -222,18 +309,30 @@ mpv_run() {
   local res=$1 round=$2 mp4=$3 log=$WORK/mpv$res.$round.log sock=$WORK/mpv.sock w h t0 t1 x0 x1 kb n drops
   w=${SIZE%x*}; h=${SIZE#*x}
   rm -f "$log" "$sock"
-  mpv --no-config --vo=x11 --hwdec=no --ao=pulse --no-border --geometry="${w}x${h}" \
+  local extra=()
+  [ "$MODE" = 2x ] && extra=(--speed=2 "--vf=lavfi=[framestep=2]")
+  mpv --no-config --vo=x11 --hwdec=no --ao=pulse --no-border --geometry="${w}x${h}" "${extra[@]}" \
     --log-file="$log" --msg-level=all=v --input-ipc-server="$sock" "$mp4" > /dev/null 2>&1 &
   PID=$!
   wait_for 30 grep -q 'first video frame after restart shown' "$log" || { echo "mpv showed no picture" >&2; stop_pid; return 1; }
   sleep 4
+  if [ "$MODE" = paused ]; then
+    ipc "$sock" '{"command": ["set_property", "pause", true]}' > /dev/null; sleep 2
+  fi
+  thread_switches "$PID" > "$WORK/switches0"
   echo "mpv $res run $round: load before $(load)" >> "$CONDITIONS"
   thread_ticks "$PID" > "$WORK/threads0"
   t0=$(ticks "$PID"); x0=$(ticks "$XVFB_PID")
   sleep "$PLAY"
   t1=$(ticks "$PID"); x1=$(ticks "$XVFB_PID")
   thread_ticks "$PID" > "$WORK/threads1"
+  if [ "$MODE" = paused ]; then
+    thread_switches "$PID" > "$WORK/switches1"
+    put "mpv$res.wakeups" "$(switch_rate "$WORK/switches0" "$WORK/switches1" "$PLAY")"
+    echo "mpv $res run $round: switches per 120 s by thread$(thread_split "$WORK/switches0" "$WORK/switches1" 1)" >> "$CONDITIONS"
+  fi
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
+  [ -n "${LUMBO_PLAY_SMAPS:-}" ] && echo "mpv $res run $round: resident MiB $(smaps_split "$PID"); most: $(smaps_files "$PID")" >> "$CONDITIONS"
   echo "mpv $res run $round: load after $(load)" >> "$CONDITIONS"
   echo "mpv $res run $round: threads$(thread_split "$WORK/threads0" "$WORK/threads1")" >> "$CONDITIONS"
   n=$(ipc "$sock" '{"command": ["get_property", "estimated-frame-number"]}')
@@ -290,8 +389,8 @@ for res in ${LUMBO_PLAY_RES:-720 1080}; do
   done
   echo "ours $res drew ${SIZE:-nothing}" >> "$CONDITIONS"
   for who in ours mpv base; do
-    for fig in cpu xcpu rss painted first seek; do
-      v=$(median "$who$res.$fig") && echo "$v" > "$OUT/play_${res}_${who}_${fig}.txt"
+    for fig in cpu xcpu rss painted first seek wakeups; do
+      v=$(median "$who$res.$fig") && echo "$v" > "$OUT/play_${res}${TAG}_${who}_${fig}.txt"
     done
   done
 done

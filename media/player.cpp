@@ -166,7 +166,7 @@ bool Player::Beyond(int share) const
     if (clockUs_ != kNoClock && pictures_.size() > 1
         && pictures_.back()->pts - pictures_.front()->pts >= kAheadUs / share)
         return true;
-    return queuedBytes_ >= kMaxBytes / share && sound >= kMinAheadUs / share;
+    return queuedBytes_ >= ByteBound(pictureBytes_) / share && sound >= kMinAheadUs / share;
 }
 
 void Player::Push(AVFrame* frame)
@@ -183,9 +183,11 @@ void Player::Push(AVFrame* frame)
         FreeFrame(frame);
         return;
     }
-    queuedBytes_ += FrameBytes(frame);
+    const int64_t bytes = FrameBytes(frame);
+    queuedBytes_ += bytes;
     const bool picture = IsPicture(frame);
     if (picture) {
+        pictureBytes_ = bytes;
         pictures_.push_back(frame);
     } else {
         sound_.push_back(frame);

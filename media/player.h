@@ -13,7 +13,7 @@
 //
 // The queue is bounded by time and bytes, not by frames: Push waits while the queued sound
 // covers kAheadUs of playing time, while the pictures span kAheadUs of media time and the clock
-// runs, or while the frames take kMaxBytes and kMinAheadUs of sound is queued. Each limit only
+// runs, or while the frames take ByteBound() and kMinAheadUs of sound is queued. Each limit only
 // holds while the Player can make room without the frame being pushed, so a wait always ends
 // (when paused, with the resume, a seek or a stop). A Push that found the queue full goes on
 // once it has drained to half of every bound: the Decoder then decodes in bursts of several
@@ -58,10 +58,20 @@ class Player : public QObject {
     Q_OBJECT
 public:
     // Bounds of the play queue (see above): playing time of sound and span of pictures, in µs;
-    // bytes, enforced while at least kMinAheadUs of sound is queued.
+    // bytes, enforced while at least kMinAheadUs of sound is queued. The bytes follow the size of
+    // the pictures: small ones are bounded by their span alone, large ones (a big window, full
+    // screen) by kPicturesByBytes of them, so that the pictures queued (and the pool the scaler
+    // keeps for them) do not grow with the window.
     static constexpr int64_t kAheadUs = 200000;
     static constexpr int64_t kMinAheadUs = 100000;
+    static constexpr int64_t kMinBytes = int64_t(8) << 20;
     static constexpr int64_t kMaxBytes = int64_t(32) << 20;
+    static constexpr int64_t kPicturesByBytes = 3;
+    static constexpr int64_t ByteBound(int64_t pictureBytes)
+    {
+        const int64_t bound = kPicturesByBytes * pictureBytes;
+        return bound < kMinBytes ? kMinBytes : bound > kMaxBytes ? kMaxBytes : bound;
+    }
 
     // Starts the Player thread (time-critical priority), idle until Launch. wake: the stop
     // signal to notify when the queue runs dry or the Player stops, for WaitDrained (outlives
@@ -157,6 +167,7 @@ private:
     std::deque<AVFrame*> sound_;        // owned frames, oldest first
     std::deque<AVFrame*> pictures_;     // owned frames, oldest first
     int64_t queuedBytes_ = 0;
+    int64_t pictureBytes_ = 0;  // the last picture pushed
     int64_t queuedSoundBytes_ = 0;      // of sound_, in the output format
     bool starving_ = false;             // the Player thread waits for frames to arrive
 

@@ -136,7 +136,9 @@ TEST_F(EnginePlayQueue, AProducerThatFoundTheQueueFullWaitsUntilItIsHalfEmpty)
 TEST_F(EnginePlayQueue, LargePicturesAreBoundedByBytes)
 {
     // Sound for between the two time bounds, then full-screen pictures: 20 of them would take
-    // 160 MiB.
+    // 160 MiB; a few of them are queued.
+    const int64_t bound = Player::ByteBound(kPictureBytes);
+    ASSERT_LT(bound, Player::kMaxBytes);
     const int sounds = int(Player::kAheadUs / kSoundUs) - 1;
     ASSERT_GE(sounds * kSoundUs, Player::kMinAheadUs);
     // A paused Player takes out its first picture to show it: that one goes first, so that
@@ -144,9 +146,8 @@ TEST_F(EnginePlayQueue, LargePicturesAreBoundedByBytes)
     player_.Push(Picture(-1));
     ASSERT_TRUE(WaitFor([&] { return shown_.load() == 1 && player_.QueuedBytes() == 0; }, 10000));
     Produce(sounds, 20);
-    ASSERT_TRUE(WaitFor([&] { return player_.QueuedBytes() >= Player::kMaxBytes; }, 10000))
-        << player_.QueuedBytes();
-    EXPECT_LT(player_.QueuedBytes(), Player::kMaxBytes + kPictureBytes + 65536);
+    ASSERT_TRUE(WaitFor([&] { return player_.QueuedBytes() >= bound; }, 10000)) << player_.QueuedBytes();
+    EXPECT_LT(player_.QueuedBytes(), bound + kPictureBytes + 65536);
     EXPECT_LT(pushed_.load(), sounds + 20);
 }
 
