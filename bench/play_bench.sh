@@ -171,40 +171,31 @@ thread_switches() {
 switch_rate() {
   awk -v secs="$3" 'NR == FNR {a[$1] = $2; next} ($1 in a) {n += $2 - a[$1]} END {printf "%.2f\n", n / secs}' "$1" "$2"
 }
-# Resident memory of process $1 by kind of mapping, in MiB.
+# Resident memory of process $1 in MiB: by kind of mapping (heap, other anonymous, shared
+# memory, libraries, files), then the files and libraries holding the most
+# (LUMBO_PLAY_SMAPS_TOP of them, 12 unless set).
 smaps_split() {
   $PY - "$1" <<'EOF'
-import collections, re, sys
-kinds = collections.Counter()
-name = ""
+import collections, os, re, sys
+kinds, files = collections.Counter(), collections.Counter()
+kind = base = ""
 for line in open("/proc/%s/smaps" % sys.argv[1]):
     m = re.match(r"^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$", line)
     if m:
         path = m.group(1).strip()
-        if path == "[heap]": name = "heap"
-        elif path == "": name = "anon"
-        elif path.startswith("/SYSV") or path.startswith("/dev/shm") or path.startswith("/memfd"): name = "shm"
-        elif ".so" in path: name = "libs"
-        elif path.startswith("["): name = "other"
-        else: name = "files"
+        base = os.path.basename(path) or "anon"
+        if path == "[heap]": kind = "heap"
+        elif path == "": kind = "anon"
+        elif path.startswith(("/SYSV", "/dev/shm", "/memfd")): kind = "shm"
+        elif ".so" in path: kind = "libs"
+        elif path.startswith("["): kind = "other"
+        else: kind = "files"
     elif line.startswith("Rss:"):
-        kinds[name] += int(line.split()[1])
-print(" ".join("%s %.1f" % (k, v / 1024) for k, v in kinds.most_common()))
-EOF
-}
-# The ten files and libraries of process $1 with the most resident memory, in MiB.
-smaps_files() {
-  $PY - "$1" <<'EOF'
-import collections, os, re, sys
-files = collections.Counter()
-path = ""
-for line in open("/proc/%s/smaps" % sys.argv[1]):
-    m = re.match(r"^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$", line)
-    if m:
-        path = os.path.basename(m.group(1).strip()) or "anon"
-    elif line.startswith("Rss:"):
-        files[path] += int(line.split()[1])
-print(" ".join("%s %.1f" % (k, v / 1024) for k, v in files.most_common(int(os.environ.get("LUMBO_PLAY_SMAPS_TOP", "12")))))
+        kinds[kind] += int(line.split()[1])
+        files[base] += int(line.split()[1])
+top = int(os.environ.get("LUMBO_PLAY_SMAPS_TOP", "12"))
+print(" ".join("%s %.1f" % (k, v / 1024) for k, v in kinds.most_common()) + "; most: "
+      + " ".join("%s %.1f" % (k, v / 1024) for k, v in files.most_common(top)))
 EOF
 }
 put() {  # put FIGURE VALUE...: a run's figures (none when empty)
@@ -260,7 +251,7 @@ ours() {
     echo "$who $res run $round: switches per 120 s by thread$(thread_split "$WORK/switches0" "$WORK/switches1" 1)" >> "$CONDITIONS"
   fi
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
-  [ -n "${LUMBO_PLAY_SMAPS:-}" ] && echo "$who $res run $round: resident MiB $(smaps_split "$PID"); most: $(smaps_files "$PID")" >> "$CONDITIONS"
+  [ -n "${LUMBO_PLAY_SMAPS:-}" ] && echo "$who $res run $round: resident MiB $(smaps_split "$PID")" >> "$CONDITIONS"
   echo "$who $res run $round: load after $(load)" >> "$CONDITIONS"
   echo "$who $res run $round: threads$(thread_split "$WORK/threads0" "$WORK/threads1")" >> "$CONDITIONS"
   put "$who$res.cpu" "$($PY -c "print(($t1 - $t0 + $x1 - $x0) / $TICK * 120 / $PLAY)")"
@@ -332,7 +323,7 @@ mpv_run() {
     echo "mpv $res run $round: switches per 120 s by thread$(thread_split "$WORK/switches0" "$WORK/switches1" 1)" >> "$CONDITIONS"
   fi
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
-  [ -n "${LUMBO_PLAY_SMAPS:-}" ] && echo "mpv $res run $round: resident MiB $(smaps_split "$PID"); most: $(smaps_files "$PID")" >> "$CONDITIONS"
+  [ -n "${LUMBO_PLAY_SMAPS:-}" ] && echo "mpv $res run $round: resident MiB $(smaps_split "$PID")" >> "$CONDITIONS"
   echo "mpv $res run $round: load after $(load)" >> "$CONDITIONS"
   echo "mpv $res run $round: threads$(thread_split "$WORK/threads0" "$WORK/threads1")" >> "$CONDITIONS"
   n=$(ipc "$sock" '{"command": ["get_property", "estimated-frame-number"]}')
