@@ -3,9 +3,11 @@
 
 #include "build_config.h"
 #include "library/course_import.h"
+#include "library/entry_accessible.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/dialog.h"
+#include "view/slider_accessible.h"
 #include "view/theme.h"
 
 
@@ -176,6 +178,8 @@ int RunPlayer(QApplication& app, const std::function<QWidget*()>& createMainWind
     AddResourceFonts();
     SetIdentity();
     InstallTheme();
+    InstallViewAccessibility();
+    InstallLibraryAccessibility();
 
     if (!OpenDatabase())
         return ShowDatabaseFailure();
