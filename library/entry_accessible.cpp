@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include "library/course_list.h"

@@ -1,6 +1,7 @@
 // BButton
 #include "view/icon_button.h"
 
+#include <QEvent>
 #include <QIcon>
 
 BButton::BButton(const QString& icon, const QString& tip, int iconSize, int w, int h, int padding,

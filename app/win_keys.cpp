@@ -1,0 +1,232 @@
+// WinKeys — see win_keys.h.
+#include "app/win_keys.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRadioButton>
+
+#include <algorithm>
+
+#include "build_config.h"
+#include "library/course_list.h"
+#include "library/outline.h"
+#include "view/icon_button.h"
+#include "view/seek_slider.h"
+
+// The focus mark: a frame in the accent colour over the focused widget, as a child of it that
+// lets the pointer through.
+class FocusMark : public QWidget {
+public:
+    FocusMark() { setAttribute(Qt::WA_TransparentForMouseEvents); setObjectName(QStringLiteral("focusMark")); }
+    void Cover(QWidget* w)
+    {
+        setParent(w);
+        setGeometry(w->rect());
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor accent(QString::fromLatin1(BuildConfig::accentColor));
+        if (!accent.isValid())
+            accent = QColor(QStringLiteral("#00a693"));
+        QPainter p(this);
+        p.setPen(QPen(accent, 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
+
+namespace {
+
+// A card, an outline row or a segment header: the entries of a list.
+bool IsListEntry(const QObject* o)
+{
+    return qobject_cast<const WCourse*>(o) || qobject_cast<const WContent*>(o) || qobject_cast<const WSegHead*>(o);
+}
+
+// Widgets Tab reaches that a click does not focus (a clicked one leaves the key map alone).
+bool TakesTabOnly(const QObject* o)
+{
+    return IsListEntry(o) || qobject_cast<const BButton*>(o) || qobject_cast<const WSlider*>(o);
+}
+
+// The focused widget uses these keys itself (a combo box, a radio button, a text page).
+bool KeepsArrows(const QWidget* w)
+{
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QRadioButton*>(w)
+        || qobject_cast<const QAbstractScrollArea*>(w)
+        || (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const WSlider*>(w));
+}
+
+bool RunAction(QWidget* w, const QString& action)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(action))
+        return false;
+    actions->doAction(action);
+    return true;
+}
+
+// The list a card, row or header belongs to: the scroll area's content of its pane.
+QWidget* ListOf(QWidget* w)
+{
+    QWidget* list = w->parentWidget();
+    while (list && !qobject_cast<QAbstractScrollArea*>(list->parentWidget() ? list->parentWidget()->parentWidget() : nullptr))
+        list = list->parentWidget();
+    return list ? list : w->window();
+}
+
+}  // namespace
+
+WinKeys::WinKeys(QWidget* window) : QObject(window), window_(window)
+{
+    qApp->installEventFilter(this);
+}
+
+WinKeys::~WinKeys()
+{
+    qApp->removeEventFilter(this);
+    delete mark_.data();
+}
+
+QWidget* WinKeys::Neighbour(QWidget* from, int step)
+{
+    QWidget* list = ListOf(from);
+    QVector<QWidget*> entries;
+    const auto all = list->findChildren<QWidget*>();
+    for (QWidget* w : all)
+        if (IsListEntry(w) && w->isVisibleTo(list) && w->isEnabled())
+            entries << w;
+    std::stable_sort(entries.begin(), entries.end(), [list](QWidget* a, QWidget* b) {
+        return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+    });
+    const int i = entries.indexOf(from);
+    if (i < 0)
+        return nullptr;
+    const int j = i + step;
+    return j >= 0 && j < entries.size() ? entries[j] : nullptr;
+}
+
+void WinKeys::Mark(QWidget* w)
+{
+    if (!mark_)
+        mark_ = new FocusMark;
+    if (w)
+        mark_->Cover(w);
+    else
+        mark_->hide();
+}
+
+void WinKeys::Leave()
+{
+    keyboard_ = false;
+    Mark(nullptr);
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    window_->setFocus(Qt::OtherFocusReason);
+}
+
+bool WinKeys::KeyPress(QWidget* focus, QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        if (RunAction(focus, QAccessibleActionInterface::showMenuAction()))
+            return true;
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, focus->rect().center(), focus->mapToGlobal(focus->rect().center()));
+        QCoreApplication::sendEvent(focus, &menu);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_Escape:
+        Leave();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (IsListEntry(focus) || qobject_cast<QAbstractButton*>(focus)) {
+            if (auto* button = qobject_cast<QAbstractButton*>(focus); button && key == Qt::Key_Space) {
+                static_cast<QObject*>(button)->event(event);   // toggles a check box as it should
+                return true;
+            }
+            return RunAction(focus, QAccessibleActionInterface::pressAction()) || IsListEntry(focus);
+        }
+        if (qobject_cast<QComboBox*>(focus)) {
+            static_cast<QObject*>(focus)->event(event);
+            return true;
+        }
+        return false;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (IsListEntry(focus)) {
+            if (QWidget* next = Neighbour(focus, key == Qt::Key_Down ? 1 : -1))
+                next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        [[fallthrough]];
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (KeepsArrows(focus)) {
+            static_cast<QObject*>(focus)->event(event);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool WinKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Polish:
+        if (TakesTabOnly(watched) && static_cast<QWidget*>(watched)->focusPolicy() == Qt::NoFocus)
+            static_cast<QWidget*>(watched)->setFocusPolicy(Qt::TabFocus);
+        return false;
+    case QEvent::FocusIn: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != window_)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            keyboard_ = true;
+        else if (reason == Qt::MouseFocusReason)
+            keyboard_ = false;
+        Mark(keyboard_ && w != window_ ? w : nullptr);
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+        if (keyboard_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_) {
+            keyboard_ = false;
+            Mark(nullptr);
+        }
+        return false;
+    case QEvent::Resize:
+        if (mark_ && watched == mark_->parent() && mark_->isVisible())
+            mark_->setGeometry(static_cast<QWidget*>(watched)->rect());
+        return false;
+    case QEvent::KeyPress: {
+        if (!keyboard_ || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == window_ || focus->window() != window_)
+            return false;
+        return KeyPress(focus, static_cast<QKeyEvent*>(event));
+    }
+    default:
+        return false;
+    }
+}
