@@ -11,12 +11,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollArea>
 
 #include <algorithm>
 
 #include "build_config.h"
 #include "library/course_list.h"
 #include "library/outline.h"
+#include "library/pane.h"
 #include "view/icon_button.h"
 #include "view/seek_slider.h"
 
@@ -56,7 +58,14 @@ bool IsListEntry(const QObject* o)
 // Widgets Tab reaches that a click does not focus (a clicked one leaves the key map alone).
 bool TakesTabOnly(const QObject* o)
 {
-    return IsListEntry(o) || qobject_cast<const BButton*>(o) || qobject_cast<const WSlider*>(o);
+    return IsListEntry(o) || qobject_cast<const QAbstractButton*>(o) || qobject_cast<const QAbstractSlider*>(o)
+        || qobject_cast<const QComboBox*>(o);
+}
+
+// The scroll area of a sidebar pane: its cards and rows take the focus, not the area.
+bool IsPaneScroll(const QObject* o)
+{
+    return qobject_cast<const QAbstractScrollArea*>(o) && qobject_cast<const WSPane*>(o->parent());
 }
 
 // The focused widget uses these keys itself (a combo box, a radio button, a text page).
@@ -90,6 +99,9 @@ QWidget* ListOf(QWidget* w)
 
 WinKeys::WinKeys(QWidget* window) : QObject(window), window_(window)
 {
+    // The frameless window has no title for a screen reader to say.
+    if (window_->windowTitle().isEmpty() && window_->accessibleName().isEmpty())
+        window_->setAccessibleName(QCoreApplication::applicationName());
     qApp->installEventFilter(this);
 }
 
@@ -168,8 +180,14 @@ bool WinKeys::KeyPress(QWidget* focus, QKeyEvent* event)
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (IsListEntry(focus)) {
-            if (QWidget* next = Neighbour(focus, key == Qt::Key_Down ? 1 : -1))
+            if (QWidget* next = Neighbour(focus, key == Qt::Key_Down ? 1 : -1)) {
                 next->setFocus(Qt::TabFocusReason);
+                for (QWidget* p = next->parentWidget(); p; p = p->parentWidget())
+                    if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                        scroll->ensureWidgetVisible(next);
+                        break;
+                    }
+            }
             return true;
         }
         [[fallthrough]];
@@ -195,6 +213,8 @@ bool WinKeys::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Polish:
         if (TakesTabOnly(watched) && static_cast<QWidget*>(watched)->focusPolicy() == Qt::NoFocus)
             static_cast<QWidget*>(watched)->setFocusPolicy(Qt::TabFocus);
+        else if (IsPaneScroll(watched))
+            static_cast<QWidget*>(watched)->setFocusPolicy(Qt::NoFocus);
         return false;
     case QEvent::FocusIn: {
         auto* w = qobject_cast<QWidget*>(watched);

@@ -60,11 +60,29 @@ lumbo_start_dbus() {
 }
 
 lumbo_start_a11y() {
+  local address
   [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "lumbo_start_a11y needs the session bus" >&2; return 1; }
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$LUMBO_RUNTIME/at-spi.log" 2>&1 &
   LUMBO_PIDS+=($!)
   for _ in $(seq 100); do
-    if dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; then
+    if address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null); then
+      # Qt also reads the address from the display's root window, at once; asked over the
+      # session bus instead, its answer can come after the bridge first spoke, which then
+      # stays off the bus.
+      if [ -n "${DISPLAY:-}" ]; then
+        # An X server without clients resets and forgets its root window's properties: a
+        # client that only watches the root window stays connected for as long as the bus.
+        xprop -root -spy _LUMBO_KEEP >/dev/null 2>&1 &
+        LUMBO_PIDS+=($!)
+        address=$(echo "$address" | sed -n 's/.*string "\(.*\)"/\1/p')
+        for _ in $(seq 50); do
+          xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address"
+          xprop -root AT_SPI_BUS 2>/dev/null | grep -qF "$address" && break
+          sleep 0.1
+        done
+        xprop -root AT_SPI_BUS 2>/dev/null | grep -qF "$address" ||
+          { echo "could not publish the accessibility bus on $DISPLAY" >&2; return 1; }
+      fi
       return 0
     fi
     sleep 0.1

@@ -113,6 +113,8 @@ QComboBox* SSettings::AddCombo(const QString& label, const QStringList& items, c
     box->addItems(items);
     box->setSizePolicy(QSizePolicy::Expanding, box->sizePolicy().verticalPolicy());
     box->setFocusPolicy(Qt::NoFocus);
+    // A combo box on this desktop is read by its current item unless it has a name of its own.
+    box->setAccessibleName(label);
     form_->addRow(label, box);
     return box;
 }

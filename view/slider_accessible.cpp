@@ -82,7 +82,7 @@ QString AWSlider::text(QAccessible::Text t) const
         case Kind::Speed: return tr("Speed");
         case Kind::Other: break;
         }
-        return QString();
+        return QAccessibleWidget::text(t);   // its label in a form
     case QAccessible::Value:
         return ValueText();
     case QAccessible::Description:

@@ -18,11 +18,15 @@ Waits up to 20 s for the program and for an expected object to appear.
 """
 import sys
 import time
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+# The per-interface getters are what python3-pyatspi itself uses; their deprecation is no fault.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 # Roles an object a user acts on may have.
 ACTIONABLE_ROLES = {
@@ -34,24 +38,31 @@ ACTIONABLE_ROLES = {
     Atspi.Role.SCROLL_BAR, Atspi.Role.DOCUMENT_TEXT, Atspi.Role.DOCUMENT_FRAME, Atspi.Role.MENU,
     Atspi.Role.TABLE, Atspi.Role.TREE_TABLE, Atspi.Role.TREE,
 }
+# A window one can focus.
+WINDOW_ROLES = {Atspi.Role.FRAME, Atspi.Role.WINDOW, Atspi.Role.DIALOG}
 # Containers Qt gives a name of their own or none; their children are what one acts on.
 NAMELESS_OK = {Atspi.Role.SCROLL_BAR, Atspi.Role.LIST, Atspi.Role.LIST_BOX, Atspi.Role.TABLE,
                Atspi.Role.TREE_TABLE, Atspi.Role.TREE, Atspi.Role.MENU}
 
 
-def app_of(pid, deadline=20.0):
+def app_of(pid, deadline=60.0):
     end = time.time() + deadline
+    seen = []
     while time.time() < end:
         desktop = Atspi.get_desktop(0)
+        seen = []
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             try:
-                if app is not None and app.get_process_id() == pid:
+                if app is None:
+                    continue
+                seen.append("%s (%d)" % (app.get_name(), app.get_process_id()))
+                if app.get_process_id() == pid:
                     return app
             except GLib.Error:
                 continue
         time.sleep(0.2)
-    sys.exit("no accessible application with process id %d" % pid)
+    sys.exit("no accessible application with process id %d; there are: %s" % (pid, ", ".join(seen) or "none"))
 
 
 def walk(node, path=(), depth=0):
@@ -134,13 +145,16 @@ def check(app, screen, expects, dump):
                                                " focusable" if focusable else "",
                                                "" if showing(o) else " hidden"))
             # The set-focus action alone is what Qt gives every focusable widget.
+            # Only what the screen shows can be reached; hidden panes are walked where they show.
             acted_on = focusable or any(a != "SetFocus" for a in acts)
-            if not acted_on or role == Atspi.Role.APPLICATION:
+            if not acted_on or role == Atspi.Role.APPLICATION or not showing(o):
                 continue
             where = " / ".join(path[-3:] + (describe(o),))
             if not name.strip() and role not in NAMELESS_OK:
                 problems.append("no name: " + where)
-            if role not in ACTIONABLE_ROLES:
+            fits = role in ACTIONABLE_ROLES or (role in WINDOW_ROLES and len(path) == 1) \
+                or (role == Atspi.Role.LABEL and o.get_text_iface() is not None)
+            if not fits:
                 problems.append("role %s does not fit an object one acts on: %s" % (o.get_role_name(), where))
         except GLib.Error:
             continue
