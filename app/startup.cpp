@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "build_config.h"
+#include "exam/exam_accessible.h"
 #include "library/course_import.h"
 #include "library/entry_accessible.h"
 #include "store/database.h"
@@ -180,6 +181,7 @@ int RunPlayer(QApplication& app, const std::function<QWidget*()>& createMainWind
     InstallTheme();
     InstallViewAccessibility();
     InstallLibraryAccessibility();
+    InstallExamAccessibility();
 
     if (!OpenDatabase())
         return ShowDatabaseFailure();

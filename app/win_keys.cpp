@@ -12,10 +12,13 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSlider>
 
 #include <algorithm>
 
 #include "build_config.h"
+#include "exam/exam_screen.h"
+#include "exam/load_button.h"
 #include "library/course_list.h"
 #include "library/outline.h"
 #include "library/pane.h"
@@ -58,14 +61,16 @@ bool IsListEntry(const QObject* o)
 // Widgets Tab reaches that a click does not focus (a clicked one leaves the key map alone).
 bool TakesTabOnly(const QObject* o)
 {
-    return IsListEntry(o) || qobject_cast<const QAbstractButton*>(o) || qobject_cast<const QAbstractSlider*>(o)
+    return IsListEntry(o) || qobject_cast<const BLoad*>(o) || qobject_cast<const QAbstractButton*>(o) || qobject_cast<const QSlider*>(o)
         || qobject_cast<const QComboBox*>(o);
 }
 
-// The scroll area of a sidebar pane: its cards and rows take the focus, not the area.
+// The scroll area of a sidebar pane or of the exam: the cards, rows, buttons and answers in it
+// take the focus (and it scrolls to them), not the area.
 bool IsPaneScroll(const QObject* o)
 {
-    return qobject_cast<const QAbstractScrollArea*>(o) && qobject_cast<const WSPane*>(o->parent());
+    return (qobject_cast<const QAbstractScrollArea*>(o) && qobject_cast<const WPane*>(o->parent()))
+        || qobject_cast<const MExam*>(o);
 }
 
 // The focused widget uses these keys itself (a combo box, a radio button, a text page).
@@ -95,6 +100,15 @@ QWidget* ListOf(QWidget* w)
     return list ? list : w->window();
 }
 
+// Sets w's focus policy for the keyboard alone.
+void Adopt(QWidget* w)
+{
+    if (TakesTabOnly(w) && w->focusPolicy() == Qt::NoFocus)
+        w->setFocusPolicy(Qt::TabFocus);
+    else if (IsPaneScroll(w))
+        w->setFocusPolicy(Qt::NoFocus);
+}
+
 }  // namespace
 
 WinKeys::WinKeys(QWidget* window) : QObject(window), window_(window)
@@ -102,7 +116,12 @@ WinKeys::WinKeys(QWidget* window) : QObject(window), window_(window)
     // The frameless window has no title for a screen reader to say.
     if (window_->windowTitle().isEmpty() && window_->accessibleName().isEmpty())
         window_->setAccessibleName(QCoreApplication::applicationName());
+    // Widgets made from now on are adopted when they are first polished, those that already
+    // are at once.
     qApp->installEventFilter(this);
+    const auto all = window_->findChildren<QWidget*>();
+    for (QWidget* w : all)
+        Adopt(w);
 }
 
 WinKeys::~WinKeys()
@@ -165,13 +184,12 @@ bool WinKeys::KeyPress(QWidget* focus, QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (IsListEntry(focus) || qobject_cast<QAbstractButton*>(focus)) {
-            if (auto* button = qobject_cast<QAbstractButton*>(focus); button && key == Qt::Key_Space) {
-                static_cast<QObject*>(button)->event(event);   // toggles a check box as it should
-                return true;
-            }
-            return RunAction(focus, QAccessibleActionInterface::pressAction()) || IsListEntry(focus);
+        if (auto* button = qobject_cast<QAbstractButton*>(focus); button && key == Qt::Key_Space) {
+            static_cast<QObject*>(button)->event(event);   // toggles a check box as it should
+            return true;
         }
+        if (RunAction(focus, QAccessibleActionInterface::pressAction()))
+            return true;
         if (qobject_cast<QComboBox*>(focus)) {
             static_cast<QObject*>(focus)->event(event);
             return true;
@@ -211,10 +229,8 @@ bool WinKeys::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Polish:
-        if (TakesTabOnly(watched) && static_cast<QWidget*>(watched)->focusPolicy() == Qt::NoFocus)
-            static_cast<QWidget*>(watched)->setFocusPolicy(Qt::TabFocus);
-        else if (IsPaneScroll(watched))
-            static_cast<QWidget*>(watched)->setFocusPolicy(Qt::NoFocus);
+        if (watched->isWidgetType())
+            Adopt(static_cast<QWidget*>(watched));
         return false;
     case QEvent::FocusIn: {
         auto* w = qobject_cast<QWidget*>(watched);

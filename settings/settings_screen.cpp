@@ -230,6 +230,7 @@ void SSettings::InitNetwork()
     buffer_->setRange(1, 99);
     buffer_->setValue(gSettings->pcache);
     buffer_->setFocusPolicy(Qt::NoFocus);
+    bufferLabel_->setBuddy(buffer_);   // names the slider for a screen reader
     form_->addRow(bufferLabel_, buffer_);
     connect(buffer_, &QSlider::valueChanged, this, [this](int v) { bufferLabel_->setText(BufferText(v)); });
     // Stored once the handle is let go, not at every step of a drag.

@@ -24,8 +24,6 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus
   { echo "no accessibility bus (scripts/env.sh: lumbo_start_a11y)"; exit 1; }
 rm -rf "$ART"; mkdir -p "$ART"
 WORK=$(mktemp -d /tmp/lumbo-a11y.XXXXXX)
-export XDG_DATA_HOME=$WORK/data
-DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
 SERVE_PID=""; PLAYER_PID=""
 cleanup() {
   set +e
@@ -109,7 +107,6 @@ bash "$SRC/scripts/trust-local-ca.sh" "$BUILD/demo/certs"
   --min-latest 30-33 --x-wait 0 >"$WORK/serve.out" 2>&1 &
 SERVE_PID=$!
 wait_for 20 grep -q '^listening on' "$WORK/serve.out" || fail "serve did not start: $(cat "$WORK/serve.out")"
-"$TOOL" import "$PKG" >/dev/null || fail "import failed"
 
 player_gone() { ! kill -0 "$PLAYER_PID" 2>/dev/null; }
 main_window() {
@@ -145,6 +142,10 @@ seek_value_at_least() { local v; v=$(seek | cut -d'|' -f3); [ -n "$v" ] && [ "${
 
 for LANGUAGE in English Farsi; do
   step "$LANGUAGE"
+  # A user of its own for each language: the exam is not passed yet.
+  export XDG_DATA_HOME=$WORK/data-$LANGUAGE
+  DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
+  "$TOOL" import "$PKG" >/dev/null || fail "import failed"
   sql "REPLACE INTO configs (key, val) VALUES ('plang', '$LANGUAGE')" >/dev/null
   SETTINGS=$(tr $LANGUAGE SCourses Settings)
   BACK=$(tr $LANGUAGE WPane "Back to Courses")
@@ -160,7 +161,16 @@ for LANGUAGE in English Farsi; do
   act "push button=$BACK" Press
 
   act "list item=Access course" Press
+  segment() { $CLIENT "$PLAYER_PID" read "push button=Basics" | cut -d'|' -f4; }
+  wait_for 10 test "$(segment)" = collapsed || fail "$LANGUAGE: the segment header is not read as collapsed: $(segment)"
+  act "push button=Basics" Press
+  wait_for 10 test "$(segment)" = expanded || fail "$LANGUAGE: the segment header is not read as expanded: $(segment)"
   walk outline --expect "list item=1. First lesson" --expect "push button=Basics" --expect "list item=4. Locked lesson"
+  locked=$($CLIENT "$PLAYER_PID" read "list item=4. Locked lesson" | cut -d'|' -f2)
+  case "$locked" in
+    *"$(tr $LANGUAGE AEntry "Locked until %1 is passed" | sed 's/%1.*//')"*) ;;
+    *) fail "$LANGUAGE: the locked row does not say so: $locked" ;;
+  esac
 
   act "list item=1. First lesson" Press
   wait_for 60 seek_value_at_least 1 || fail "$LANGUAGE: the lesson did not start playing ($(seek))"
@@ -176,12 +186,20 @@ for LANGUAGE in English Farsi; do
   esac
 
   act "list item=2. Reading page" Press
-  walk text --expect "list item=2. Reading page"
-  act "list item=3. Gate quiz" Press
-  walk exam --expect "push button=$(tr $LANGUAGE BLoad "Start Exam")"
+  walk text --expect "label=Reading page"
   act "list item=4. Locked lesson" Press
-  walk error --expect "list item=4. Locked lesson"
-
+  walk error --expect "push button=$(tr $LANGUAGE MError "Go to Exam")"
+  START=$(tr $LANGUAGE BLoad "Start Exam"); END=$(tr $LANGUAGE BLoad "End Exam")
+  act "list item=3. Gate quiz" Press
+  walk exam --expect "push button=$START"
+  act "push button=$START" Press
+  walk exam-questions --expect "radio button=Space" --expect "radio button=Tab" --expect "push button=$END"
+  act "radio button=Space" Toggle
+  act "push button=$END" Press
+  PASSED=$(tr $LANGUAGE AEntry Passed)
+  gate_passed() { $CLIENT "$PLAYER_PID" read "list item=3. Gate quiz" | cut -d'|' -f2 | grep -qF "$PASSED"; }
+  wait_for 20 gate_passed || fail "$LANGUAGE: the passed exam's row does not say so: $($CLIENT "$PLAYER_PID" read "list item=3. Gate quiz")"
+  walk exam-result --expect "list item=4. Locked lesson"
   stop_player
 done
 echo "PASS"

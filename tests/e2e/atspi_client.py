@@ -10,8 +10,9 @@
         Runs the named action ("Press", "ShowMenu", "Toggle") of the first showing object of
         that role whose name contains NAME.
     atspi_client.py PID read ROLE=NAME
-        Prints "name|description|value" of the first object of that role whose name contains
-        NAME (showing or not), value being the value interface's current value when there is one.
+        Prints "name|description|value|expanded" of the first object of that role whose name
+        contains NAME (showing or not), value being the value interface's current value when
+        there is one, expanded "expanded", "collapsed" or empty.
     atspi_client.py PID focused
         Prints "role|name" of the object with the keyboard focus.
 Waits up to 20 s for the program and for an expected object to appear.
@@ -203,8 +204,11 @@ def main():
         if o is None:
             sys.exit("nothing as " + sys.argv[3])
         value = o.get_value_iface()
-        print("%s|%s|%s" % (o.get_name(), o.get_description(),
-                            "" if value is None else "%g" % value.get_current_value()))
+        s = states(o)
+        expanded = "" if not s.contains(Atspi.StateType.EXPANDABLE) else \
+            "expanded" if s.contains(Atspi.StateType.EXPANDED) else "collapsed"
+        print("%s|%s|%s|%s" % (o.get_name(), o.get_description(),
+                               "" if value is None else "%g" % value.get_current_value(), expanded))
         return
     if command == "focused":
         for o, _ in walk(app):
