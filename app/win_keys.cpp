@@ -148,6 +148,24 @@ QWidget* WinKeys::Neighbour(QWidget* from, int step)
     return j >= 0 && j < entries.size() ? entries[j] : nullptr;
 }
 
+bool WinKeys::TabFromWindow(QKeyEvent* event)
+{
+    const bool back = event->key() == Qt::Key_Backtab
+        || (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+    if ((event->key() != Qt::Key_Tab && !back) || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    // When the focused widget went away (a list rebuilt, a pane hidden) nothing holds the focus
+    // and the window's own Tab finds no start: begin the chain here.
+    QVector<QWidget*> chain;
+    for (QWidget* w = window_->nextInFocusChain(); w && w != window_; w = w->nextInFocusChain())
+        if (w->window() == window_ && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    if (chain.isEmpty())
+        return false;
+    (back ? chain.last() : chain.first())->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
+
 void WinKeys::Mark(QWidget* w)
 {
     if (!mark_)
@@ -255,10 +273,17 @@ bool WinKeys::eventFilter(QObject* watched, QEvent* event)
             mark_->setGeometry(static_cast<QWidget*>(watched)->rect());
         return false;
     case QEvent::KeyPress: {
-        if (!keyboard_ || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
             return false;
+        if (!keyboard_) {
+            if (!QApplication::focusWidget() || QApplication::focusWidget() == window_)
+                return TabFromWindow(static_cast<QKeyEvent*>(event));
+            return false;
+        }
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus == window_ || focus->window() != window_)
+        if (!focus || focus == window_)
+            return TabFromWindow(static_cast<QKeyEvent*>(event));
+        if (focus->window() != window_)
             return false;
         return KeyPress(focus, static_cast<QKeyEvent*>(event));
     }

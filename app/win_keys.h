@@ -39,6 +39,8 @@ private:
     // The next (step 1) or previous (-1) card, row or header in the same list as from, in the
     // order they are shown; none at either end.
     static QWidget* Neighbour(QWidget* from, int step);
+    // Tab or Shift+Tab while no widget has the focus: the first (last) widget Tab reaches.
+    bool TabFromWindow(QKeyEvent* event);
     void Leave();
     void Mark(QWidget* w);
 

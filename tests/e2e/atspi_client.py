@@ -66,10 +66,16 @@ def app_of(pid, deadline=60.0):
     sys.exit("no accessible application with process id %d; there are: %s" % (pid, ", ".join(seen) or "none"))
 
 
-def walk(node, path=(), depth=0):
-    """Every object under node (node included) with its path of names, depth first."""
+def walk(node, path=(), depth=0, shown_only=False):
+    """Every object under node (node included) with its path of names, depth first; with
+    shown_only, the children of an object that is not showing are left out."""
     yield node, path
     if depth > 60:
+        return
+    try:
+        if shown_only and depth > 1 and not showing(node):
+            return
+    except GLib.Error:
         return
     try:
         count = node.get_child_count()
@@ -82,7 +88,7 @@ def walk(node, path=(), depth=0):
             continue
         if child is None:
             continue
-        yield from walk(child, path + (describe(node),), depth + 1)
+        yield from walk(child, path + (describe(node),), depth + 1, shown_only)
 
 
 def describe(o):
@@ -211,7 +217,7 @@ def main():
                                "" if value is None else "%g" % value.get_current_value(), expanded))
         return
     if command == "focused":
-        for o, _ in walk(app):
+        for o, _ in walk(app, shown_only=True):
             try:
                 if states(o).contains(Atspi.StateType.FOCUSED):
                     print("%s|%s" % (o.get_role_name(), o.get_name()))
