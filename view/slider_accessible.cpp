@@ -43,12 +43,13 @@ QString AWSlider::SpokenTime(int seconds)
     seconds = std::max(seconds, 0);
     const int h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
     QStringList parts;
+    // One key for one and one for more: the catalogues hold plain texts, no plural forms.
     if (h > 0)
-        parts << tr("%n hour(s)", nullptr, h);
+        parts << (h == 1 ? tr("%1 hour") : tr("%1 hours")).arg(h);
     if (m > 0)
-        parts << tr("%n minute(s)", nullptr, m);
+        parts << (m == 1 ? tr("%1 minute") : tr("%1 minutes")).arg(m);
     if (s > 0 || parts.isEmpty())
-        parts << tr("%n second(s)", nullptr, s);
+        parts << (s == 1 ? tr("%1 second") : tr("%1 seconds")).arg(s);
     return parts.join(QLatin1Char(' '));
 }
 

@@ -43,6 +43,30 @@
 <context>
     <name>AWSlider</name>
     <message>
+        <source>%1 hour</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 hours</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 minute</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 second</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
         <source>%1 of %2</source>
         <translation>%1 از %2</translation>
     </message>
@@ -53,24 +77,6 @@
     <message>
         <source>%1; downloaded: %2</source>
         <translation>%1؛ دریافت‌شده: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n hour(s)</source>
-        <translation>
-            <numerusform>%n ساعت</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n minute(s)</source>
-        <translation>
-            <numerusform>%n دقیقه</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n second(s)</source>
-        <translation>
-            <numerusform>%n ثانیه</numerusform>
-        </translation>
     </message>
     <message>
         <source>Position</source>

@@ -43,6 +43,30 @@
 <context>
     <name>AWSlider</name>
     <message>
+        <source>%1 hour</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>%1 hours</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>%1 minute</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>%1 second</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
         <source>%1 of %2</source>
         <translation>%1 لە %2</translation>
     </message>
@@ -53,24 +77,6 @@
     <message>
         <source>%1; downloaded: %2</source>
         <translation>%1؛ داگیراو: %2</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n hour(s)</source>
-        <translation>
-            <numerusform>%n کاتژمێر</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n minute(s)</source>
-        <translation>
-            <numerusform>%n خولەک</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n second(s)</source>
-        <translation>
-            <numerusform>%n چرکە</numerusform>
-        </translation>
     </message>
     <message>
         <source>Position</source>

@@ -23,7 +23,7 @@ for LANGUAGE in English Farsi; do
   PLAY=$(tr $LANGUAGE WFoot Play/Pause)
   POSITION=$(tr $LANGUAGE AWSlider Position)
   OF=$(tr $LANGUAGE AWSlider "%1 of %2"); OF=${OF//%1/}; OF=${OF//%2/}; OF=$(echo "$OF" | xargs)
-  MINUTE=$(tr $LANGUAGE AWSlider "%n minute(s)"); MINUTE=${MINUTE//%n/}; MINUTE=$(echo "$MINUTE" | xargs)
+  MINUTE=$(tr $LANGUAGE AWSlider "%1 minutes"); MINUTE=${MINUTE//%1/}; MINUTE=$(echo "$MINUTE" | xargs)
   start_player
 
   walk courses --expect "list item=Access course" --expect "push button=$SETTINGS"

@@ -83,10 +83,13 @@ report
 
 step "Shift+F10 opens a row's menu; Escape closes it"
 tab_to "list item" "1. First lesson"
+# The menu is a window of its own; while it runs, the window below does not answer the client.
+windows() { xdotool search --onlyvisible --class lumboplayer 2>/dev/null | wc -l; }
+before=$(windows)
 key shift+F10
-menu_open() { $CLIENT "$PLAYER_PID" walk menu --expect "menu item=$(tr $LANGUAGE WMedia "Delete File")" >/dev/null; }
-wait_for 10 menu_open || fail "Shift+F10 opened no menu with the row's actions"
+wait_for 10 test "$(windows)" -gt "$before" || fail "Shift+F10 opened no menu"
 key Escape
+wait_for 10 test "$(windows)" -eq "$before" || fail "Escape did not close the menu"
 
 step "back to the course list"
 tab_to "push button" "$(tr $LANGUAGE WPane "Back to Courses")"
