@@ -1,7 +1,10 @@
 // WinKeys — the window with the keyboard alone, beside the window's key map (WinInput):
 //   - Tab and Shift+Tab move the focus through the title bar, the control bar and the sidebar
-//     (icon buttons, course cards, outline rows and segment headers take the focus from Tab,
-//     never from a click); the focused widget carries a mark in the theme's accent colour;
+//     (icon buttons, course cards, outline rows, segment headers, the exam's button and answers,
+//     sliders and combo boxes that had no focus take it from Tab, never from a click; the
+//     sidebar's and the exam's scroll areas take none, their contents do); when the focused
+//     widget went away, Tab starts the chain again; the focused widget carries a mark in the
+//     theme's accent colour;
 //   - while the focus came from the keyboard, Up/Down move between the cards of the course
 //     list or the rows of the outline, Enter or Space does what a click would (open, press,
 //     expand or collapse), the Menu key or Shift+F10 opens the focused widget's menu, and
