@@ -1,6 +1,7 @@
 // BButton — the icon button of every toolbar and window button: flat, no keyboard focus of
-// its own (the main window gives it Tab focus), pointing-hand cursor, icon ":/img/<name>.svg". Its accessible name follows its tool
-// tip, which says what it does. Interface thread only; owned by its parent.
+// its own (the main window gives it Tab focus), pointing-hand cursor, icon
+// ":/img/<name>.svg". Its accessible name follows its tool tip, which says what it does.
+// Interface thread only; owned by its parent.
 #pragma once
 
 #include <QPushButton>
