@@ -2,10 +2,13 @@
 #include "app/startup.h"
 
 #include "build_config.h"
+#include "exam/exam_accessible.h"
 #include "library/course_import.h"
+#include "library/entry_accessible.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/dialog.h"
+#include "view/slider_accessible.h"
 #include "view/theme.h"
 
 
@@ -176,6 +179,9 @@ int RunPlayer(QApplication& app, const std::function<QWidget*()>& createMainWind
     AddResourceFonts();
     SetIdentity();
     InstallTheme();
+    InstallViewAccessibility();
+    InstallLibraryAccessibility();
+    InstallExamAccessibility();
 
     if (!OpenDatabase())
         return ShowDatabaseFailure();

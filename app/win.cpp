@@ -12,6 +12,7 @@
 
 #include "app/resume_prompt.h"
 #include "app/win_input.h"
+#include "app/win_keys.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
 #include "exam/exam_screen.h"
@@ -123,6 +124,8 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     decoder->SetSize(surface.width(), surface.height());
 
     input = new WinInput(this, screen);
+    // After the key map: the keyboard-alone moves see a key first.
+    keys = new WinKeys(this);
     WireInput();
     WireControls();
     WireSidebar();

@@ -42,6 +42,7 @@ class SDownloads;
 class UploadQueue;
 class WContent;
 class WinInput;
+class WinKeys;
 class WMain;
 class WResume;
 class WSide;
@@ -188,6 +189,7 @@ private:
     UploadQueue* uploads = nullptr;
     PictureFetch* pictures = nullptr;
     WinInput* input = nullptr;
+    WinKeys* keys = nullptr;
     PowerRequest* power = nullptr;
     MediaKeys* mediaKeys = nullptr;
     MText* textView = nullptr;

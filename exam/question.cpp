@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "library/entry_accessible.h"
 #include "library/look.h"
 #include "library/picture_confinement.h"
 
@@ -75,6 +76,8 @@ WQuestion::WQuestion(int number, const Question& question, const QString& dataFo
 
     auto* answers = new QGroupBox(this);
     answers->setObjectName(QStringLiteral("answers"));
+    // A screen reader reads the answers as a group of radio buttons under the question.
+    answers->setAccessibleName(AccessiblePlainText(text->text()));
     auto* grid = new QGridLayout(answers);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(10);
@@ -95,6 +98,7 @@ WQuestion::WQuestion(int number, const Question& question, const QString& dataFo
         radio->setFocusPolicy(Qt::NoFocus);
         radio->setCursor(Qt::PointingHandCursor);
         group_->addButton(radio, i);
+        radio->setAccessibleName(AccessiblePlainText(question.opts.at(i)));
         rowLayout->addWidget(radio);
         auto* label = new QLabel(QStringLiteral("<div>") + PrefixFirstBlock(question.opts.at(i), QString(kRtlMark))
                                      + QStringLiteral("</div>"),

@@ -116,6 +116,7 @@ WSPane::WSPane(QWidget* parent)
     edit_ = new QLineEdit(searchBar_);
     edit_->setObjectName(QStringLiteral("searchEdit"));
     edit_->setPlaceholderText(tr("Search"));
+    edit_->setAccessibleName(tr("Search"));
     // The right-to-left direction key press is how the edit is switched to right to left.
     QKeyEvent rtl(QEvent::KeyPress, Qt::Key_Direction_R, Qt::NoModifier);
     QApplication::sendEvent(edit_, &rtl);

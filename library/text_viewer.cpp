@@ -51,6 +51,7 @@ MText::MText(QWidget* parent)
 
 void MText::Show(const ContentEntry& entry)
 {
+    setAccessibleName(entry.name);   // what a screen reader calls the page
     pictures_.clear();
     // Without a course folder there is no data folder, and no picture may be read.
     dataFolder_ = entry.dir.isEmpty() ? QString() : DataFolderOf(entry.dir);

@@ -3,6 +3,10 @@
 #   lumbo_start_xvfb     — Xvfb on a free display, exports DISPLAY
 #   lumbo_start_pulse    — PulseAudio with the null sink "vsink" as default, exports PULSE_SERVER
 #   lumbo_start_dbus     — a private session bus, exports DBUS_SESSION_BUS_ADDRESS
+#   lumbo_start_a11y     — the accessibility bus on that session bus (its registry starts on
+#                          demand); needs lumbo_start_dbus first. A test turns a Qt program's
+#                          AT-SPI bridge on for itself (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), so
+#                          the other tests run as before
 # Everything started is stopped by lumbo_stop_services (installed as an EXIT trap).
 
 LUMBO_PIDS=()
@@ -53,4 +57,35 @@ lumbo_start_dbus() {
   out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
   export DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
   LUMBO_PIDS+=($(echo "$out" | sed -n 2p))
+}
+
+lumbo_start_a11y() {
+  local address
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "lumbo_start_a11y needs the session bus" >&2; return 1; }
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$LUMBO_RUNTIME/at-spi.log" 2>&1 &
+  LUMBO_PIDS+=($!)
+  for _ in $(seq 100); do
+    if address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null); then
+      # Qt also reads the address from the display's root window, at once; asked over the
+      # session bus instead, its answer can come after the bridge first spoke, which then
+      # stays off the bus.
+      if [ -n "${DISPLAY:-}" ]; then
+        # An X server without clients resets and forgets its root window's properties: a
+        # client that only watches the root window stays connected for as long as the bus.
+        xprop -root -spy _LUMBO_KEEP >/dev/null 2>&1 &
+        LUMBO_PIDS+=($!)
+        address=$(echo "$address" | sed -n 's/.*string "\(.*\)"/\1/p')
+        for _ in $(seq 50); do
+          xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address"
+          xprop -root AT_SPI_BUS 2>/dev/null | grep -qF "$address" && break
+          sleep 0.1
+        done
+        xprop -root AT_SPI_BUS 2>/dev/null | grep -qF "$address" ||
+          { echo "could not publish the accessibility bus on $DISPLAY" >&2; return 1; }
+      fi
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "could not start the accessibility bus: $(cat "$LUMBO_RUNTIME/at-spi.log")" >&2; return 1
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the packages, builds, starts Xvfb, PulseAudio (null sink) and a session bus, and runs
-# every test through ctest.
+# Installs the packages, builds, starts Xvfb, PulseAudio (null sink), a session bus with the
+# accessibility bus on it, and runs every test through ctest.
 #   scripts/test.sh                 the whole suite (normal build in ./build)
 #   LUMBO_SANITIZE=address scripts/test.sh   the whole suite under ASan+UBSan (./build-asan)
 #   LUMBO_SANITIZE=thread scripts/test.sh    media and download tests under TSan (./build-tsan)
@@ -44,6 +44,7 @@ lumbo_start_xvfb
 # The bus first: PulseAudio would otherwise start a bus of its own through the X display, which
 # nothing stops.
 lumbo_start_dbus
+lumbo_start_a11y
 lumbo_start_pulse
 export LC_ALL=C.UTF-8
 

@@ -113,6 +113,8 @@ QComboBox* SSettings::AddCombo(const QString& label, const QStringList& items, c
     box->addItems(items);
     box->setSizePolicy(QSizePolicy::Expanding, box->sizePolicy().verticalPolicy());
     box->setFocusPolicy(Qt::NoFocus);
+    // A combo box on this desktop is read by its current item unless it has a name of its own.
+    box->setAccessibleName(label);
     form_->addRow(label, box);
     return box;
 }
@@ -228,6 +230,7 @@ void SSettings::InitNetwork()
     buffer_->setRange(1, 99);
     buffer_->setValue(gSettings->pcache);
     buffer_->setFocusPolicy(Qt::NoFocus);
+    bufferLabel_->setBuddy(buffer_);   // names the slider for a screen reader
     form_->addRow(bufferLabel_, buffer_);
     connect(buffer_, &QSlider::valueChanged, this, [this](int v) { bufferLabel_->setText(BufferText(v)); });
     // Stored once the handle is let go, not at every step of a drag.

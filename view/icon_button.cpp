@@ -1,6 +1,7 @@
 // BButton
 #include "view/icon_button.h"
 
+#include <QEvent>
 #include <QIcon>
 
 BButton::BButton(const QString& icon, const QString& tip, int iconSize, int w, int h, int padding,
@@ -9,6 +10,7 @@ BButton::BButton(const QString& icon, const QString& tip, int iconSize, int w, i
 {
     setFocusPolicy(Qt::NoFocus);
     setToolTip(tip);
+    setAccessibleName(tip);
     setFixedSize(w, h ? h : w);
     setIcon(QIcon(IconPath(icon)));
     setIconSize(QSize(iconSize, iconSize));
@@ -26,4 +28,12 @@ void BButton::SetIconName(const QString& icon)
 QString BButton::IconPath(const QString& icon)
 {
     return QStringLiteral(":/img/") + icon + QStringLiteral(".svg");
+}
+
+bool BButton::event(QEvent* event)
+{
+    // A button that changes what it does changes its tip: its accessible name follows.
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QPushButton::event(event);
 }

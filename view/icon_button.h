@@ -1,5 +1,7 @@
-// BButton — the icon button of every toolbar and window button: flat, no keyboard focus,
-// pointing-hand cursor, icon ":/img/<name>.svg". Interface thread only; owned by its parent.
+// BButton — the icon button of every toolbar and window button: flat, no keyboard focus of
+// its own (the main window gives it Tab focus), pointing-hand cursor, icon
+// ":/img/<name>.svg". Its accessible name follows its tool tip, which says what it does.
+// Interface thread only; owned by its parent.
 #pragma once
 
 #include <QPushButton>
@@ -17,4 +19,7 @@ public:
     void SetIconName(const QString& icon);
 
     static QString IconPath(const QString& icon);
+
+protected:
+    bool event(QEvent* event) override;
 };

@@ -2,6 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar">
 <context>
+    <name>AEntry</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>تمت مشاهدة %1٪</translation>
+    </message>
+    <message>
+        <source>Audio lesson</source>
+        <translation>درس صوتي</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>مكتمل</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>اختبار</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>راسب</translation>
+    </message>
+    <message>
+        <source>Locked until %1 is passed</source>
+        <translation>مقفل حتى النجاح في %1</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>ناجح</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>نص</translation>
+    </message>
+    <message>
+        <source>Video lesson</source>
+        <translation>درس فيديو</translation>
+    </message>
+</context>
+<context>
+    <name>AWSlider</name>
+    <message>
+        <source>%1 hour</source>
+        <translation>%1 ساعة</translation>
+    </message>
+    <message>
+        <source>%1 hours</source>
+        <translation>%1 ساعات</translation>
+    </message>
+    <message>
+        <source>%1 minute</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 دقائق</translation>
+    </message>
+    <message>
+        <source>%1 second</source>
+        <translation>%1 ثانية</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 من %2</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1٪</translation>
+    </message>
+    <message>
+        <source>%1; downloaded: %2</source>
+        <translation>%1؛ تم تنزيل: %2</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>موضع التشغيل</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>السرعة</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>مستوى الصوت</translation>
+    </message>
+</context>
+<context>
     <name>BLoad</name>
     <message>
         <source>End Exam</source>

@@ -2,6 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa_IR">
 <context>
+    <name>AEntry</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>%1٪ دیده‌شده</translation>
+    </message>
+    <message>
+        <source>Audio lesson</source>
+        <translation>درس صوتی</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>انجام شده</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>آزمون</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>مردود</translation>
+    </message>
+    <message>
+        <source>Locked until %1 is passed</source>
+        <translation>قفل تا قبولی در %1</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>قبول</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>متن</translation>
+    </message>
+    <message>
+        <source>Video lesson</source>
+        <translation>درس ویدیویی</translation>
+    </message>
+</context>
+<context>
+    <name>AWSlider</name>
+    <message>
+        <source>%1 hour</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 hours</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 minute</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 second</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 از %2</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1٪</translation>
+    </message>
+    <message>
+        <source>%1; downloaded: %2</source>
+        <translation>%1؛ دریافت‌شده: %2</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>موقعیت پخش</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>سرعت</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بلندی صدا</translation>
+    </message>
+</context>
+<context>
     <name>BLoad</name>
     <message>
         <source>End Exam</source>

@@ -2,6 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ckb_IQ">
 <context>
+    <name>AEntry</name>
+    <message>
+        <source>%1% watched</source>
+        <translation>%1٪ بینراوە</translation>
+    </message>
+    <message>
+        <source>Audio lesson</source>
+        <translation>وانەی دەنگی</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>تەواو بووە</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>کەوتوو</translation>
+    </message>
+    <message>
+        <source>Locked until %1 is passed</source>
+        <translation>داخراوە تا دەرچوون لە %1</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>دەرچوو</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>دەق</translation>
+    </message>
+    <message>
+        <source>Video lesson</source>
+        <translation>وانەی ڤیدیۆیی</translation>
+    </message>
+</context>
+<context>
+    <name>AWSlider</name>
+    <message>
+        <source>%1 hour</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>%1 hours</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>%1 minute</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>%1 second</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 لە %2</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1٪</translation>
+    </message>
+    <message>
+        <source>%1; downloaded: %2</source>
+        <translation>%1؛ داگیراو: %2</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>شوێنی لێدان</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>خێرایی</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بەرزی دەنگ</translation>
+    </message>
+</context>
+<context>
     <name>BLoad</name>
     <message>
         <source>End Exam</source>

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The real player with the keyboard alone (real key events through the X server, xdotool): from
+# the course list to a playing lesson, a seek, a text page, a passed exam and back to the course
+# list, without a pointer. After each step the AT-SPI client says where the focus is and reads the
+# seek slider's value, as a screen reader would.
+#   keyboard_e2e.sh BUILD_DIR SOURCE_DIR
+# Needs what accessibility_e2e.sh needs (scripts/test.sh starts it all); runs alone.
+set -euo pipefail
+RUN=keyboard
+source "$(dirname "$0")/a11y_common.sh"
+
+focused() { $CLIENT "$PLAYER_PID" focused; }
+key() { xdotool key --clearmodifiers "$@"; }
+# tab_to ROLE NAME [KEY]: presses Tab (or KEY) until the focus is on an object of that role
+# whose name contains NAME; at most 60 presses.
+tab_to() {
+  local want="$1|" name=$2 press=${3:-Tab} now
+  for _ in $(seq 60); do
+    now=$(focused)
+    case "$now" in "$want"*"$name"*) return 0 ;; esac
+    key "$press"
+  done
+  fail "$press never reached $1 '$2' (the focus is on: $(focused))"
+}
+focus_is() { case "$(focused)" in "$1|"*"$2"*) return 0 ;; esac; return 1; }
+seek_value() { seek | cut -d'|' -f3; }
+report() { echo "   focus: $(focused); seek slider: $(seek)"; }
+
+LANGUAGE=English
+import_course $LANGUAGE
+sql "REPLACE INTO configs (key, val) VALUES ('plang', '$LANGUAGE')" >/dev/null
+POSITION=$(tr $LANGUAGE AWSlider Position)
+start_player
+# Keys go to the window that has the input focus; there is no window manager to give it.
+xdotool windowfocus --sync "$WIN"
+
+step "Tab reaches the course card; Enter opens it"
+tab_to "list item" "Access course"
+report
+key Return
+step "Tab reaches the segment header; Enter expands it; Down moves to the lesson; Enter plays it"
+tab_to "push button" "Basics"
+key Return
+wait_for 10 test "$($CLIENT "$PLAYER_PID" read "push button=Basics" | cut -d'|' -f4)" = expanded ||
+  fail "Enter did not expand the segment"
+key Down
+wait_for 5 focus_is "list item" "1. First lesson" || fail "Down did not reach the first row: $(focused)"
+key Return
+wait_for 60 seek_value_at_least 1 || fail "the lesson did not start playing ($(seek))"
+report
+
+step "Escape gives the keys back to the player: Right seeks 10 s"
+before=$(seek_value); before=${before%.*}
+key Escape
+wait_for 5 bash -c "! $CLIENT $PLAYER_PID focused | grep -q '^list item'" || fail "Escape left the focus on $(focused)"
+key Right
+wait_for 10 seek_value_at_least $((before + 9)) || fail "Right did not seek from ${before}s: $(seek)"
+report
+
+step "back into the outline from the keyboard: Down to the text page, Enter"
+tab_to "list item" "1. First lesson"
+key Down
+wait_for 5 focus_is "list item" "2. Reading page" || fail "Down did not reach the text row: $(focused)"
+key Return
+$CLIENT "$PLAYER_PID" read "label=Reading page" >/dev/null || fail "the text page did not open"
+report
+
+step "the exam with keys: Down, Enter, Tab to Start, an answer with Space, Tab to End"
+tab_to "list item" "2. Reading page"
+key Down
+wait_for 5 focus_is "list item" "3. Gate quiz" || fail "Down did not reach the exam row: $(focused)"
+key Return
+tab_to "push button" "$(tr $LANGUAGE BLoad "Start Exam")"
+key Return
+tab_to "radio button" "Space"
+key space
+tab_to "push button" "$(tr $LANGUAGE BLoad "End Exam")"
+key Return
+PASSED=$(tr $LANGUAGE AEntry Passed)
+gate_passed() { $CLIENT "$PLAYER_PID" read "list item=3. Gate quiz" | cut -d'|' -f2 | grep -qF "$PASSED"; }
+wait_for 20 gate_passed || fail "the exam was not passed: $($CLIENT "$PLAYER_PID" read "list item=3. Gate quiz")"
+report
+
+step "Shift+F10 opens a row's menu; Escape closes it"
+tab_to "list item" "1. First lesson"
+# The menu is a window of its own; while it runs, the window below does not answer the client.
+windows() { xdotool search --onlyvisible --class lumboplayer 2>/dev/null | wc -l; }
+before=$(windows)
+key shift+F10
+wait_for 10 test "$(windows)" -gt "$before" || fail "Shift+F10 opened no menu"
+key Escape
+wait_for 10 test "$(windows)" -eq "$before" || fail "Escape did not close the menu"
+
+step "back to the course list"
+tab_to "push button" "$(tr $LANGUAGE WPane "Back to Courses")"
+key Return
+tab_to "list item" "Access course"
+report
+stop_player
+echo "PASS"
