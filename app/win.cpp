@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/resume_prompt.h"
+#include "app/win_captions.h"
 #include "app/win_input.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
@@ -118,6 +119,7 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     qRegisterMetaType<MediaItem>("MediaItem");
     qRegisterMetaType<ContentEntry>("ContentEntry");
     WireDecoder();
+    captions = new WinCaptions(screen, decoder, this);
 
     const QSize surface = DevicePixels(screen->size());
     decoder->SetSize(surface.width(), surface.height());
@@ -245,6 +247,7 @@ void Win::WireInput()
 {
     connect(input, &WinInput::PlayPauseRequested, this, [this] { Play(-1); });
     connect(input, &WinInput::SeekRequested, this, &Win::SeekBy);
+    connect(input, &WinInput::CaptionsRequested, captions, &WinCaptions::Toggle);
     connect(input, &WinInput::ScreenResized, this, [this](const QSize& size) {
         const QSize pixels = DevicePixels(size);
         decoder->SetSize(pixels.width(), pixels.height());

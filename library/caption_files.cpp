@@ -3,6 +3,7 @@
 
 #include "library/course_package.h"
 
+#include <QDir>
 #include <QFile>
 
 CaptionTrack LoadCaptionFile(const QString& path)
@@ -36,4 +37,17 @@ QString CheckCaptionFile(const QString& path, CaptionTrack* out)
     if (out)
         *out = track;
     return why;
+}
+
+void RemoveCaptionFiles(const QString& folder, const QByteArray& id)
+{
+    const QString hex = QString::fromLatin1(id.toHex());
+    if (id.size() != 12)
+        return;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({hex + QStringLiteral(".*.vtt")}, QDir::Files | QDir::Hidden)) {
+        QString owner;
+        if (IsCaptionFileName(name, &owner) && owner == hex)
+            QFile::remove(dir.filePath(name));
+    }
 }

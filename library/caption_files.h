@@ -3,6 +3,7 @@
 // Any thread; no database, no widget.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "media/captions.h"
@@ -16,3 +17,7 @@ CaptionTrack LoadCaptionFile(const QString& path);
 // the cue limit, no markup beyond WebVTT's own). Otherwise the first reason ("line 7: …"),
 // with the number of further problems. `track` receives what was read when asked for.
 QString CheckCaptionFile(const QString& path, CaptionTrack* track = nullptr);
+
+// Removes every caption file of lesson `id` ("<id>.<lang>.vtt") from `folder`, whatever the
+// language; other files stay.
+void RemoveCaptionFiles(const QString& folder, const QByteArray& id);

@@ -196,7 +196,8 @@ CaptionTrack ReadCaptions(const QByteArray& bytes)
         track.error = QStringLiteral("not valid UTF-8 (byte %1)").arg(bad);
         return track;
     }
-    QString text = QString::fromUtf8(bytes);
+    // The whole array: the QByteArray overload would stop at the first NUL byte.
+    QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QChar(0), QChar(0xFFFD));
