@@ -322,6 +322,13 @@ void Win::WireSidebar()
     connect(sidebar, &WSide::CourseAdded, this, &Win::Course);
     connect(sidebar->Courses(), &SCourses::ContinueRequested, this, &Win::ContinueCourse);
     connect(sidebar, &WSide::OpenRequested, this, &Win::Open);
+    // a caption search hit: the lesson at the cue, like a resume (a seek once it started)
+    connect(sidebar->Outline(), &SCourse::OpenAtRequested, this, [this](const ContentEntry& entry, int second) {
+        if (!(current && current->id == entry.id && current->number == entry.number))
+            Open(entry);
+        if (current && current->id == entry.id)
+            captions->SeekTo(second);
+    });
     connect(sidebar, &WSide::CloseCourseRequested, this, &Win::CloseCourse);
     connect(sidebar, &WSide::IdleRequested, this, [this] {
         StopItem(ItemStop::ToIdle);

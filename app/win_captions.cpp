@@ -61,6 +61,14 @@ WinCaptions::WinCaptions(WMain* screen, Decoder* decoder, QObject* parent)
         lastPaintMs_ = MonotonicMs();
         overlay_->SetTime(frame->pts / 1000);
     });
+    connect(decoder_, &Decoder::Started, this, [this](quint32 generation) {
+        if (generation != generation_ || generation_ == 0)
+            return;
+        started_ = true;
+        if (seekOnStart_ >= 0)
+            decoder_->Seek(seekOnStart_, 1);
+        seekOnStart_ = -1;
+    });
     clock_->setInterval(40);
     connect(clock_, &QTimer::timeout, this, &WinCaptions::Tick);
     // fetcher → this lesson's captions
@@ -130,6 +138,8 @@ void WinCaptions::Stop()
     failed_.clear();
     failedWhy_.clear();
     lastPaintMs_ = -1;
+    started_ = false;
+    seekOnStart_ = -1;
     overlay_->SetCues({});
     overlay_->hide();
     UpdateButton();
@@ -144,6 +154,16 @@ void WinCaptions::Toggle()
         return;
     }
     Choose(languages_.contains(gSettings->pcaplang) ? gSettings->pcaplang : languages_.first());
+}
+
+void WinCaptions::SeekTo(int second)
+{
+    if (generation_ == 0 || second < 0)
+        return;
+    if (started_)
+        decoder_->Seek(second, 1);
+    else
+        seekOnStart_ = second;
 }
 
 void WinCaptions::Choose(const QString& lang)

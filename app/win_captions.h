@@ -44,6 +44,9 @@ public:
     void Toggle();
     // Shows `lang` (one of Languages()) and remembers it; empty: off.
     void Choose(const QString& lang);
+    // Plays the open lesson from the seek point at or before `second` (a caption search hit):
+    // at once when it has started, else as soon as it starts.
+    void SeekTo(int second);
 
     // The languages of the open lesson, in the order the button offers them.
     QStringList Languages() const { return languages_; }
@@ -81,5 +84,7 @@ private:
     QString problem_;
     QStringList failed_;       // languages whose fetch failed, with their reason below
     QStringList failedWhy_;
-    qint64 lastPaintMs_ = -1;  // when the last picture's time arrived (monotonic ms)
+    qint64 lastPaintMs_ = -1;
+    bool started_ = false;     // the decoder reported the lesson started
+    int seekOnStart_ = -1;     // SeekTo before it started  // when the last picture's time arrived (monotonic ms)
 };

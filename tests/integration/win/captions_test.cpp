@@ -4,7 +4,9 @@
 // seek and in another language; key C and the choice are remembered; with the server gone the
 // kept files still show; a broken or missing file leaves the lesson playing and the caption
 // button says why; an audio lesson's cues follow the sound.
+#include <QAbstractButton>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,7 @@ extern "C" {
 
 #include "app/win.h"
 #include "app/win_captions.h"
+#include "library/caption_hits.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
 #include "media/captions.h"
@@ -75,7 +78,7 @@ const QString kFarsi = QStringLiteral("زیرنویس");
 
 class CaptionsWin : public ::testing::Test {
 protected:
-    enum Lesson { kVideo = 1, kTone = 2, kMissing = 3 };
+    enum Lesson { kVideo = 1, kTone = 2, kMissing = 3, kInstalled = 4 };
 
     void SetUp() override
     {
@@ -104,6 +107,14 @@ protected:
         media(kVideo, "vid", video, 12, {"fa", "en"});
         media(kTone, "aud", tone, 40, {"en", "ar"});
         media(kMissing, "vid", video, 12, {"fa"});
+        media(kInstalled, "vid", video, 12, {"fa"});
+        // An installed lesson's captions lie beside it already: the search index reads them.
+        {
+            QFile f(Stored(kInstalled, "fa"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("WEBVTT\n\n00:01.000 --> 00:03.000\nدر این درس\n\n00:07.200 --> 00:09.000\n"
+                    "درباره‌ی کتاب‌های قدیمی می‌گوییم\n");
+        }
         server_->Serve(Path(kVideo, ".en.vtt"), Track("cue", 12));
         server_->Serve(Path(kVideo, ".fa.vtt"), Track(kFarsi, 12));
         server_->Serve(Path(kTone, ".en.vtt"), QByteArray("WEBVTT\n\n00:00.000 --> 00:40.000\nbroken \xff\n"));
@@ -283,4 +294,38 @@ TEST_F(CaptionsWin, BrokenOrMissingCaptionsNeverStopTheLessonAndTheButtonSaysWhy
     const int before = Position();
     EXPECT_TRUE(WaitFor([&] { return Position() >= before + 2; }, 30000)) << "the lesson does not play on";
     EXPECT_TRUE(win_->Screen()->ItemOpen());
+}
+
+TEST_F(CaptionsWin, SearchFindsAFarsiWordTypedWithArabicLettersAndOpensTheLessonThere)
+{
+    ON_PRIVATE_DISPLAY("SearchFindsAFarsiWordTypedWithArabicLettersAndOpensTheLessonThere");
+    SCourse* outline = win_->Sidebar()->Outline();
+    auto* search = outline->findChild<QAbstractButton*>(QStringLiteral("searchButton"));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(ClickOn(search));
+    auto* edit = outline->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    // Arabic kaf and yeh, no zero-width non-joiner: "كتابهاي".
+    edit->setText(QString::fromUtf8("\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8\xd9\x87\xd8\xa7\xd9\x8a"));
+    WCaptionHits* hits = outline->CaptionHits();
+    ASSERT_NE(hits, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return hits->isVisible() && hits->Rows().size() == 1; }));
+    auto* row = qobject_cast<QAbstractButton*>(hits->Rows().first());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->text().contains(QStringLiteral("Lesson 4"))) << row->text().toStdString();
+    EXPECT_TRUE(row->text().contains(QStringLiteral("0:07"))) << row->text().toStdString();
+    EXPECT_TRUE(row->text().contains(QString::fromUtf8("کتاب‌های"))) << row->text().toStdString();
+
+    ASSERT_TRUE(ClickOn(row));
+    ASSERT_TRUE(WaitFor([&] { return win_->Current() == Row(kInstalled) && win_->Screen()->ItemOpen(); }, 20000));
+    // The seek point at or before the cue (one every 2 s): playback never passes the seconds
+    // before it.
+    QSet<int> seconds;
+    ASSERT_TRUE(WaitFor([&] {
+        seconds.insert(Position());
+        return Position() >= 7;
+    }, 30000));
+    for (int s = 2; s <= 5; ++s)
+        EXPECT_FALSE(seconds.contains(s)) << "played second " << s;
+    EXPECT_TRUE(seconds.contains(6) || seconds.contains(7));
 }
