@@ -1,7 +1,6 @@
 // WinCaptions
 #include "app/win_captions.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLocale>
@@ -22,14 +21,6 @@ extern "C" {
 #include "view/player_screen.h"
 
 namespace {
-
-qint64 MonotonicMs()
-{
-    static QElapsedTimer since;
-    if (!since.isValid())
-        since.start();
-    return since.elapsed();
-}
 
 QString LanguageName(const QString& tag)
 {
@@ -58,8 +49,9 @@ WinCaptions::WinCaptions(WMain* screen, Decoder* decoder, QObject* parent)
     connect(decoder_, &Decoder::Paint, this, [this](quint32 generation, const VideoFrame& frame) {
         if (generation != generation_ || generation_ == 0 || !frame)
             return;
-        lastPaintMs_ = MonotonicMs();
-        overlay_->SetTime(frame->pts / 1000);
+        pictures_ = true;
+        lastTimeMs_ = frame->pts / 1000;
+        overlay_->SetTime(lastTimeMs_);
     });
     connect(decoder_, &Decoder::Started, this, [this](quint32 generation) {
         if (generation != generation_ || generation_ == 0)
@@ -137,7 +129,8 @@ void WinCaptions::Stop()
     problem_.clear();
     failed_.clear();
     failedWhy_.clear();
-    lastPaintMs_ = -1;
+    pictures_ = false;
+    lastTimeMs_ = -1;
     started_ = false;
     seekOnStart_ = -1;
     overlay_->SetCues({});
@@ -206,7 +199,8 @@ void WinCaptions::Show()
     }
     Place();
     overlay_->setVisible(problem_.isEmpty());
-    Tick();
+    if (lastTimeMs_ >= 0)
+        overlay_->SetTime(lastTimeMs_);
     UpdateButton();
 }
 
@@ -259,12 +253,16 @@ void WinCaptions::Tick()
 {
     if (generation_ == 0)
         return;
-    // Pictures set the time while they arrive; between them (sound only, paused) the clock.
-    if (lastPaintMs_ >= 0 && MonotonicMs() - lastPaintMs_ < 250)
-        return;
-    const int64_t clock = decoder_->player().ClockUs();
-    if (clock >= 0)
-        overlay_->SetTime(clock / 1000);
+    // A lesson with pictures follows the picture shown (also while paused); a sound-only
+    // lesson follows the sound heard.
+    if (!pictures_) {
+        const int64_t clock = decoder_->player().ClockUs();
+        if (clock >= 0)
+            lastTimeMs_ = clock / 1000;
+    }
+    // Cues just switched on (or another language) show at once, also while paused.
+    if (lastTimeMs_ >= 0)
+        overlay_->SetTime(lastTimeMs_);
 }
 
 bool WinCaptions::eventFilter(QObject* watched, QEvent* event)

@@ -84,7 +84,8 @@ private:
     QString problem_;
     QStringList failed_;       // languages whose fetch failed, with their reason below
     QStringList failedWhy_;
-    qint64 lastPaintMs_ = -1;
+    bool pictures_ = false;    // the lesson's pictures arrive (they set the time)
+    qint64 lastTimeMs_ = -1;   // the media time last shown
     bool started_ = false;     // the decoder reported the lesson started
     int seekOnStart_ = -1;     // SeekTo before it started  // when the last picture's time arrived (monotonic ms)
 };

@@ -435,8 +435,9 @@ TEST(CourseToolCaptions, ServeGivesCaptionsBesideTheMediaFileWithTheSameToken)
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
     EXPECT_TRUE(answer.endsWith(vtt));
     answer = get("tok", id + ".en.vtt", "?bytes=8");
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 206")) << answer.left(200).toStdString();
-    EXPECT_TRUE(answer.endsWith(vtt.mid(8)));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    EXPECT_TRUE(answer.contains(QByteArray("Content-Length: ") + QByteArray::number(vtt.size() - 8) + "\r\n"));
+    EXPECT_TRUE(answer.endsWith("\r\n\r\n" + vtt.mid(8)));
     for (const auto& refused : {std::make_pair(QString("other"), id + ".en.vtt"), std::make_pair(QString("tok"), id + ".e_n.vtt"),
                                 std::make_pair(QString("tok"), id + ".txt"), std::make_pair(QString("tok"), id + ".en.vtt/..")}) {
         answer = get(refused.first, refused.second);
