@@ -11,7 +11,7 @@
 
 MCaption::MCaption(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("captions"));
+    setObjectName(QStringLiteral("captionOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -53,7 +53,8 @@ QString MCaption::ShownText() const
     return texts.join(QLatin1Char('\n'));
 }
 
-void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts)
+void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts,
+                         Qt::LayoutDirection direction)
 {
     if (texts.isEmpty() || size.width() < 40 || size.height() < 40)
         return;
@@ -76,7 +77,10 @@ void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin,
         shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
         auto layout = std::make_unique<QTextLayout>(shown, font);
         QTextOption option(Qt::AlignHCenter);
-        option.setTextDirection(CueIsRightToLeft(text) ? Qt::RightToLeft : Qt::LeftToRight);
+        if (direction == Qt::LayoutDirectionAuto)
+            option.setTextDirection(CueIsRightToLeft(text) ? Qt::RightToLeft : Qt::LeftToRight);
+        else
+            option.setTextDirection(direction);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);
         layout->setCacheEnabled(true);

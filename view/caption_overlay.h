@@ -32,8 +32,10 @@ public:
     qint64 Time() const { return time_; }
 
     // Draws `texts` as the overlay draws its cues into a painter of the given size: the one
-    // layout rule, also used by tests to build a reference picture.
-    static void PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts);
+    // layout rule. `direction` forces every cue's base direction (tests build reference
+    // pictures with it); Qt::LayoutDirectionAuto takes each cue's own (CueIsRightToLeft).
+    static void PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts,
+                          Qt::LayoutDirection direction = Qt::LayoutDirectionAuto);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

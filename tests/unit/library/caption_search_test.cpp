@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/caption_files.h"
 #include "library/caption_search.h"
 #include "library/content.h"
 
@@ -95,4 +96,17 @@ TEST(CaptionSearch, ExcerptKeepsTheWordsAroundTheMatch)
     const QString fa = QString::fromUtf8("در این درس درباره‌ی کتاب‌های قدیمی و نسخه‌های خطی صحبت می‌کنیم و بعد تمرین داریم");
     const QString g = HitExcerpt(fa, QString::fromUtf8("نسخههاي"), 30);
     EXPECT_TRUE(g.contains(QString::fromUtf8("نسخه‌های"))) << g.toStdString();
+}
+
+TEST(CaptionFiles, DeletingALessonsFilesTakesEveryCaptionOfItAndNothingElse)
+{
+    QTemporaryDir dir;
+    const QString a = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa"), b = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb");
+    for (const QString& name : {a + ".en.vtt", a + ".fa.vtt", a + ".ckb.vtt", a + ".vexa", a + ".en.vtt.part",
+                                a + ".notes.txt", b + ".en.vtt"})
+        Write(dir.filePath(name), "x");
+    RemoveCaptionFiles(dir.path(), IdFromText(a));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, QStringList({a + ".en.vtt.part", a + ".notes.txt", a + ".vexa", b + ".en.vtt"}));
 }
