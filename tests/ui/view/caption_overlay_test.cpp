@@ -51,7 +51,7 @@ TEST(MCaption, EachCueTakesTheDirectionOfItsOwnText)
         Qt::LayoutDirection direction;
     } cases[] = {
         {"Farsi with punctuation and a Latin word", "سلام، به درس Qt خوش آمدید!", Qt::RightToLeft},
-        {"Arabic question with digits", "هل تعمل النسخة 5.15 جيدًا؟", Qt::RightToLeft},
+        {"Arabic with digits and a full stop", "هل تعمل النسخة 5.15 جيدًا؟ نعم.", Qt::RightToLeft},
         {"Farsi starting with a number in quotes", "«۱۲» درس: (مقدمه).", Qt::RightToLeft},
         {"English with a Farsi word", "The word \"سلام\" means hello.", Qt::LeftToRight},
     };
