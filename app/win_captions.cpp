@@ -7,10 +7,6 @@
 #include <QMenu>
 #include <QTimer>
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 #include "library/caption_files.h"
 #include "media/caption_fetch.h"
 #include "media/decoder.h"
@@ -43,15 +39,6 @@ WinCaptions::WinCaptions(WMain* screen, Decoder* decoder, QObject* parent)
             OfferMenu();
         else
             Toggle();
-    });
-    // decoder → overlay: the time of the picture being shown; a sound-only lesson (or a paused
-    // one) follows the audio clock instead
-    connect(decoder_, &Decoder::Paint, this, [this](quint32 generation, const VideoFrame& frame) {
-        if (generation != generation_ || generation_ == 0 || !frame)
-            return;
-        pictures_ = true;
-        lastTimeMs_ = frame->pts / 1000;
-        overlay_->SetTime(lastTimeMs_);
     });
     connect(decoder_, &Decoder::Started, this, [this](quint32 generation) {
         if (generation != generation_ || generation_ == 0)
@@ -147,6 +134,15 @@ void WinCaptions::Toggle()
         return;
     }
     Choose(languages_.contains(gSettings->pcaplang) ? gSettings->pcaplang : languages_.first());
+}
+
+void WinCaptions::PictureShown(qint64 ms)
+{
+    if (generation_ == 0)
+        return;
+    pictures_ = true;
+    lastTimeMs_ = ms;
+    overlay_->SetTime(ms);
 }
 
 void WinCaptions::SeekTo(int second)

@@ -44,6 +44,9 @@ public:
     void Toggle();
     // Shows `lang` (one of Languages()) and remembers it; empty: off.
     void Choose(const QString& lang);
+    // The open lesson's picture of media time `ms` is being shown (the window calls this as it
+    // hands the picture to the screen); a sound-only lesson follows the audio clock instead.
+    void PictureShown(qint64 ms);
     // Plays the open lesson from the seek point at or before `second` (a caption search hit):
     // at once when it has started, else as soon as it starts.
     void SeekTo(int second);

@@ -154,15 +154,15 @@ protected:
     BButton* Button() const { return win_->Screen()->Foot()->CaptionButton(); }
     int Position() const { return win_->Watched().position(); }
 
-    // What a shown cue must be: the overlay's time is the shown picture's (within one frame of
-    // 30 fps), and its text is the cue of that time. Returns an empty string when it holds.
+    // What a shown cue must be: the overlay's time is the shown picture's (they go up together),
+    // and its text is the cue of that time. Returns an empty string when it holds.
     std::string Mismatch(const QString& prefix) const
     {
         const VideoFrame& frame = win_->Screen()->Surface()->Frame();
         if (!frame)
             return "no picture";
         const qint64 pictureMs = frame->pts / 1000;
-        if (std::llabs(Overlay()->Time() - pictureMs) > 34)
+        if (Overlay()->Time() != pictureMs)
             return QStringLiteral("overlay at %1 ms, picture at %2 ms").arg(Overlay()->Time()).arg(pictureMs).toStdString();
         const QString want = QStringLiteral("%1 %2").arg(prefix).arg(Overlay()->Time() / 1000);
         if (Overlay()->ShownText() != want || !Overlay()->isVisible())
@@ -205,6 +205,8 @@ TEST_F(CaptionsWin, StreamedCuesFollowThePictureAtBothSpeedsASeekAndALanguage)
     // Both files arrive and are kept beside the lesson's media file.
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Stored(kVideo, "en")) && QFileInfo::exists(Stored(kVideo, "fa")); }));
     EXPECT_EQ(ReadAll(Stored(kVideo, "en")), Track("cue", 12));
+    // The outline's caption search knows what was fetched.
+    EXPECT_TRUE(WaitFor([&] { return win_->Sidebar()->Outline()->CaptionHits()->Index().Search("cue 3").size() == 1; }));
     // The interface language comes first; captions are off until asked for.
     EXPECT_EQ(Captions()->Languages(), QStringList({"en", "fa"}));
     EXPECT_TRUE(Captions()->Shown().isEmpty());
