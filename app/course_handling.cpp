@@ -7,10 +7,12 @@
 
 #include "app/resume_prompt.h"
 #include "app/win.h"
+#include "app/win_captions.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
 #include "exam/exam_screen.h"
 #include "exam/exam_store.h"
+#include "library/caption_files.h"
 #include "library/content.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
@@ -68,9 +70,11 @@ void Win::Course(const QByteArray& groupId, const QByteArray& courseId)
     const QJsonObject user = ParseObject(course.user);
 
     ++courseSerial;
-    decoder->SetCourse(path, QStringLiteral(".") + downloadDomain + QLatin1Char('/')
-                                 + QString::fromLatin1(lid.toHex()) + QLatin1Char('/') + course.token + QLatin1Char('/')
-                                 + QString::fromLatin1(cid.toHex()) + QLatin1Char('/'));
+    const QString downloadBase = QStringLiteral(".") + downloadDomain + QLatin1Char('/') + QString::fromLatin1(lid.toHex())
+                                 + QLatin1Char('/') + course.token + QLatin1Char('/') + QString::fromLatin1(cid.toHex())
+                                 + QLatin1Char('/');
+    decoder->SetCourse(path, downloadBase);
+    captions->SetCourse(path, downloadBase);
     QCoreApplication::processEvents();
 
     sidebar->ShowCourse(path, info, content, user);
@@ -156,6 +160,7 @@ void Win::Open(const ContentEntry& value)
         currentCoverage = coverage::Read(entry->entry.id);
         WriteLastLesson(lid, cid, entry->entry.id, entry->entry.number);
         itemGeneration = decoder->Start(MediaItemOf(entry->entry));
+        captions->Start(MediaItemOf(entry->entry), itemGeneration);
         break;
     }
     UpdateMediaStatus();
@@ -166,6 +171,7 @@ void Win::StopItem(ItemStop how)
 {
     const bool closing = how == ItemStop::ForExit;
     Play(0);
+    captions->Stop();
     if (how == ItemStop::ToIdle)
         screen->Reset();
     if (!current)
@@ -360,6 +366,7 @@ void Win::RemoveFiles(const QByteArray& id)
     downloads->ReleaseFiles(lid, cid, id);
     for (bool low : {false, true})
         QFile::remove(MediaFilePath(courseFolder.path(), id, low));
+    RemoveCaptionFiles(courseFolder.path(), id);
 }
 
 void Win::ExamPassed(const QByteArray& examId)

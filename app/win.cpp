@@ -10,17 +10,24 @@
 
 #include <cmath>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include "app/resume_prompt.h"
+#include "app/win_captions.h"
 #include "app/win_input.h"
 #include "app/win_keys.h"
 #include "build_config.h"
 #include "downloads/download_list.h"
 #include "exam/exam_screen.h"
+#include "library/caption_hits.h"
 #include "library/course_list.h"
 #include "library/look.h"
 #include "library/outline.h"
 #include "library/sidebar.h"
 #include "library/text_viewer.h"
+#include "media/caption_fetch.h"
 #include "media/decoder.h"
 #include "platform/media_keys.h"
 #include "platform/power.h"
@@ -119,6 +126,7 @@ Win::Win() : QFrame(nullptr), appUrl(AppUrl()), downloadDomain(QString::fromUtf8
     qRegisterMetaType<MediaItem>("MediaItem");
     qRegisterMetaType<ContentEntry>("ContentEntry");
     WireDecoder();
+    captions = new WinCaptions(screen, decoder, this);
 
     const QSize surface = DevicePixels(screen->size());
     decoder->SetSize(surface.width(), surface.height());
@@ -188,8 +196,12 @@ void Win::SetAppUrl(const QString& url)
 void Win::WireDecoder()
 {
     connect(decoder, &Decoder::Paint, this, [this](quint32 generation, VideoFrame frame) {
-        if (generation == itemGeneration)
-            screen->ShowFrame(std::move(frame));
+        if (generation != itemGeneration)
+            return;
+        // The cues of this picture's time go up with it, in the same turn of the event loop.
+        if (frame)
+            captions->PictureShown(frame->pts / 1000);
+        screen->ShowFrame(std::move(frame));
     });
     connect(decoder, &Decoder::Loading, this, [this](quint32 generation, double fraction, const QString& text) {
         if (generation == itemGeneration)
@@ -247,6 +259,7 @@ void Win::WireInput()
 {
     connect(input, &WinInput::PlayPauseRequested, this, [this] { Play(-1); });
     connect(input, &WinInput::SeekRequested, this, &Win::SeekBy);
+    connect(input, &WinInput::CaptionsRequested, captions, &WinCaptions::Toggle);
     connect(input, &WinInput::ScreenResized, this, [this](const QSize& size) {
         const QSize pixels = DevicePixels(size);
         decoder->SetSize(pixels.width(), pixels.height());
@@ -321,6 +334,18 @@ void Win::WireSidebar()
     connect(sidebar, &WSide::CourseAdded, this, &Win::Course);
     connect(sidebar->Courses(), &SCourses::ContinueRequested, this, &Win::ContinueCourse);
     connect(sidebar, &WSide::OpenRequested, this, &Win::Open);
+    // captions fetched for a streamed lesson → the outline's caption search knows them too
+    connect(captions->Fetch(), &CaptionFetch::Fetched, this, [this] {
+        if (WCaptionHits* hits = sidebar->Outline()->CaptionHits())
+            hits->Build(courseFolder.path(), sidebar->Outline()->Outline().entries);
+    });
+    // a caption search hit: the lesson at the cue, like a resume (a seek once it started)
+    connect(sidebar->Outline(), &SCourse::OpenAtRequested, this, [this](const ContentEntry& entry, int second) {
+        if (!(current && current->id == entry.id && current->number == entry.number))
+            Open(entry);
+        if (current && current->id == entry.id)
+            captions->SeekTo(second);
+    });
     connect(sidebar, &WSide::CloseCourseRequested, this, &Win::CloseCourse);
     connect(sidebar, &WSide::IdleRequested, this, [this] {
         StopItem(ItemStop::ToIdle);

@@ -41,6 +41,7 @@ class QSizeGrip;
 class SDownloads;
 class UploadQueue;
 class WContent;
+class WinCaptions;
 class WinInput;
 class WinKeys;
 class WMain;
@@ -101,6 +102,7 @@ public:
     WSide* Sidebar() const { return sidebar; }
     Decoder* MediaDecoder() const { return decoder; }
     UploadQueue* Uploads() const { return uploads; }
+    WinCaptions* Captions() const { return captions; }
     // The current outline's row of the entry now open, looked up now; none when none is open.
     WContent* Current() const;
     const WatchTracker& Watched() const { return watched; }
@@ -190,6 +192,7 @@ private:
     PictureFetch* pictures = nullptr;
     WinInput* input = nullptr;
     WinKeys* keys = nullptr;
+    WinCaptions* captions = nullptr;
     PowerRequest* power = nullptr;
     MediaKeys* mediaKeys = nullptr;
     MText* textView = nullptr;

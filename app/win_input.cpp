@@ -87,6 +87,11 @@ bool WinInput::KeyPress(QKeyEvent* event)
     case Qt::Key_Enter:
         ToggleFullScreen();
         return true;
+    case Qt::Key_C:
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        Q_EMIT CaptionsRequested();
+        return true;
     case Qt::Key_Left:
         Q_EMIT SeekRequested(-10);
         return true;

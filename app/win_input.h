@@ -34,6 +34,8 @@ Q_SIGNALS:
     void PlayPauseRequested();
     // Left/right keys and the back/forward buttons: seconds relative to the last position.
     void SeekRequested(int seconds);
+    // C: captions on or off.
+    void CaptionsRequested();
     // The player screen's new size in logical pixels.
     void ScreenResized(const QSize& size);
 

@@ -5,11 +5,12 @@ espeak-ng, encoded with libx264 + AAC and packed into the course container.
     make_demo.py COURSE_TOOL OUTDIR
 
 OUTDIR/package  a course package for `lumbo-course import` (pictures only: the lessons stream)
-OUTDIR/serve    the download servers' media tree <lid>/<cid>/<file>.vexa
+OUTDIR/serve    the download servers' media tree <lid>/<cid>/<file>.vexa, with each lesson's
+                English and Farsi captions <id>.en.vtt / <id>.fa.vtt beside it
 OUTDIR/img      the application server's pictures
 Work is cached: a finished OUTDIR (marked by .done with this script's hash) is left alone.
 """
-import hashlib, json, os, shutil, subprocess, sys, tempfile
+import hashlib, json, os, shutil, subprocess, sys, tempfile, wave
 
 LID = "6c756d626f64656d6f000001"
 CID = "6c756d626f64656d6f000002"
@@ -71,6 +72,28 @@ def lesson_audio(work, name, narration, seconds):
     return m4a
 
 
+def vtt_time(seconds):
+    ms = int(round(seconds * 1000))
+    return "%02d:%02d:%02d.%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
+
+
+def write_captions(media, i, wav, sentences):
+    """Captions from the narration: one cue per sentence, timed in proportion to the English
+    sentence's length over the spoken narration's length. sentences: [(english, farsi)]."""
+    with wave.open(wav) as w:
+        spoken = w.getnframes() / float(w.getframerate())
+    total = sum(len(en) for en, _ in sentences)
+    for lang, k in (("en", 0), ("fa", 1)):
+        at, cues = 0.0, ["WEBVTT", ""]
+        for pair in sentences:
+            span = spoken * len(pair[0]) / total
+            cues += ["%s --> %s" % (vtt_time(at), vtt_time(at + span)), pair[k], ""]
+            at += span
+        with open(os.path.join(media, "%s.%s.vtt" % (i, lang)), "w", encoding="utf-8") as f:
+            f.write("\n".join(cues))
+    return ["en", "fa"]
+
+
 def pack(tool, src, dst, low=False):
     cmd = [tool, "pack", src, dst] + (["--low"] if low else [])
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
@@ -101,27 +124,36 @@ def main():
         entries = []
         files = {}
 
-        def video(n, name, desc, title, lines, narration, seconds, chapters=(), low=False):
+        def video(n, name, desc, title, lines, sentences, seconds, chapters=(), low=False):
+            narration = " ".join(en for en, _ in sentences)
             mp4 = lesson_video(work, "v%d" % n, title, lines, narration, seconds)
             i = ident(n)
+            langs = write_captions(media, i, os.path.join(work, "v%d.wav" % n), sentences)
             size0 = pack(tool, mp4, os.path.join(media, i + ".vexa"))
             size1 = pack(tool, mp4, os.path.join(media, i + "L.vexa"), low=True) if low else 0
             entries.append({"type": "vid", "_id": i, "name": name, "desc": desc, "stat": 1,
                             "time": seconds * 1000, "size": [size0, size1], "cdn": [3, 3 if low else 0],
-                            "items": [{"name": c, "time": t} for c, t in chapters]})
+                            "items": [{"name": c, "time": t} for c, t in chapters], "captions": langs})
 
         entries.append({"type": "seg", "name": "Getting started", "desc": "The basics of the player.", "stat": 1})
         video(1, "Welcome to the course", "What this course is about and how to use the player.",
               "Welcome", ["Lessons play while they download", "Press Space to pause"],
-              "Welcome to this demo course. Lessons play while they are still downloading. "
-              "Press space to pause, and use the arrow keys to jump ten seconds.", 40,
+              [("Welcome to this demo course.", "به این دورهٔ نمایشی خوش آمدید."),
+               ("Lessons play while they are still downloading.",
+                "درس‌ها در حالی که هنوز دانلود می‌شوند پخش می‌شوند."),
+               ("Press space to pause, and use the arrow keys to jump ten seconds.",
+                "برای توقف کلید Space را بزنید و با کلیدهای جهت‌نما ده ثانیه جابه‌جا شوید.")], 40,
               chapters=[("Introduction", 0), ("Using the keyboard", 15), ("What comes next", 30)], low=True)
-        m4a = lesson_audio(work, "a2", "This is an audio lesson. While it plays, the course picture or the "
-                           "lesson's own cover is shown.", 25)
+        audio = [("This is an audio lesson.", "این یک درس صوتی است."),
+                 ("While it plays, the course picture or the lesson's own cover is shown.",
+                  "هنگام پخش، تصویر دوره یا جلد خود درس نمایش داده می‌شود.")]
+        m4a = lesson_audio(work, "a2", " ".join(en for en, _ in audio), 25)
         i = ident(2)
+        langs = write_captions(media, i, os.path.join(work, "a2.wav"), audio)
         size = pack(tool, m4a, os.path.join(media, i + ".vexa"))
         entries.append({"type": "aud", "_id": i, "name": "An audio lesson", "desc": "Narration only.",
-                        "stat": 1, "time": 25000, "size": [size, 0], "cdn": [2, 0], "img": "audio-cover.png"})
+                        "stat": 1, "time": 25000, "size": [size, 0], "cdn": [2, 0], "img": "audio-cover.png",
+                        "captions": langs})
         entries.append({"type": "txt", "_id": ident(3), "name": "Reading: how streaming works",
                         "desc": "A short text with pictures.", "stat": 1, "time": 3, "imgs": ["diagram.png", "gradient.png"],
                         "text": "<p>The player asks numbered download servers for the bytes it does not have yet "
@@ -139,7 +171,8 @@ def main():
         entries.append({"type": "seg", "name": "بخش دوم", "desc": "درس‌های پیشرفته‌تر", "stat": 1})
         video(5, "درس دوم: ادامه", "این درس پس از قبولی در آزمون باز می‌شود.",
               "Part two", ["Unlocked by the quiz"],
-              "This lesson opens after you pass the checkpoint quiz.", 30)
+              [("This lesson opens after you pass the checkpoint quiz.",
+                "این درس پس از قبولی در آزمون میانی باز می‌شود.")], 30)
         entries.append({"type": "dls", "_id": ident(6), "name": "Downloads", "desc": "Files for this course.",
                         "stat": 1, "time": 1, "text": "<p>Queue lessons for the night download window from the outline menu.</p>"})
         entries.append({"type": "exm", "_id": ident(7), "name": "Final exam (online)", "desc": "Asks the server before it starts.",

@@ -1,6 +1,8 @@
 // Course content model: parsing of the course documents and the outline build rules.
 #include "library/content.h"
 
+#include "media/captions.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -226,6 +228,17 @@ QString DataFolderOf(const QString& courseFolder)
     return QDir(courseFolder).filePath(QStringLiteral("data"));
 }
 
+QStringList ReadCaptionLanguages(const QJsonValue& value)
+{
+    QStringList langs;
+    for (const QJsonValue& v : ReadArray(value)) {
+        const QString tag = ReadString(v);
+        if (IsCaptionLanguage(tag) && !langs.contains(tag) && langs.size() < 16)
+            langs << tag;
+    }
+    return langs;
+}
+
 MediaItem MediaItemOf(const ContentEntry& entry)
 {
     MediaItem item;
@@ -240,6 +253,7 @@ MediaItem MediaItemOf(const ContentEntry& entry)
     item.image = entry.img;
     for (const Chapter& c : entry.chapters)
         item.chapters.append({c.start, c.name});
+    item.captions = entry.captions;
     return item;
 }
 
@@ -332,6 +346,7 @@ CourseOutline BuildOutline(const QString& folder, const QJsonObject& info, const
                 e.cdn[i] = ReadInt(cdn.at(i));
             }
             e.chapters = ReadChapters(items);
+            e.captions = ReadCaptionLanguages(o.value(QLatin1String("captions")));
             e.duration = time / 1000;
             break;
         }

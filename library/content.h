@@ -72,6 +72,7 @@ struct ContentEntry {
     qint64 size[2] = {0, 0};  // bytes: [0] standard file, [1] low-complexity file (0: none)
     int cdn[2] = {0, 0};    // server masks, bit i = download server i
     QVector<Chapter> chapters;
+    QStringList captions;   // caption languages ("captions"), see ReadCaptionLanguages
 
     // text ("txt", "dls"): body with every "/img" replaced by the data folder's path
     QString text;
@@ -127,6 +128,10 @@ int ReadInt(const QJsonValue& value);
 // A JSON number that is a whole value exactly representable in a double (|v| <= 2^53); anything
 // else is 0. Media sizes are read so: a lesson file may be larger than 2 GiB.
 qint64 ReadInt64(const QJsonValue& value);
+// A media entry's optional "captions" field: an array of language tags, one caption file
+// "<id>.<lang>.vtt" each beside the media file. Only tags IsCaptionLanguage accepts are kept,
+// without duplicates, at most 16; anything else (another type, a missing field) reads as none.
+QStringList ReadCaptionLanguages(const QJsonValue& value);
 // The string, or empty for any other type.
 QString ReadString(const QJsonValue& value);
 QJsonArray ReadArray(const QJsonValue& value);

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "library/caption_files.h"
 #include "library/content.h"
 #include "library/course_package.h"
 #include "platform/desktop.h"
@@ -297,7 +298,7 @@ bool CheckStaged(const ImportPlan& p, const QString& staging, QString& why)
             why = QStringLiteral("the copy of media/%1 has the wrong size").arg(p.media[i]);
             return false;
         }
-        const QString damage = CheckMediaFile(file);
+        const QString damage = IsCaptionFileName(p.media[i]) ? CheckCaptionFile(file) : CheckMediaFile(file);
         if (!damage.isEmpty()) {
             why = QStringLiteral("the copy of media/%1: %2").arg(p.media[i], damage);
             return false;

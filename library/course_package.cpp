@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "library/caption_files.h"
 #include "library/content.h"
 #include "library/course_import.h"
 #include "media/byte_stream.h"
@@ -219,6 +220,13 @@ bool CheckMedia(const QDir& d, ImportPlan& p, QString& error)
         const QString shown = QStringLiteral("media/") + name;
         QFile file;
         QString why;
+        if (IsCaptionFileName(name)) {
+            why = CheckCaptionFile(d.filePath(shown));
+            if (!why.isEmpty()) {
+                error = shown + QStringLiteral(": ") + why;
+                return false;
+            }
+        }
         if (!OpenRegularFile(d.filePath(shown), -1, file, why)) {
             error = shown + QLatin1Char(' ') + why;
             return false;
@@ -230,7 +238,8 @@ bool CheckMedia(const QDir& d, ImportPlan& p, QString& error)
             error = QStringLiteral("%1 has %2 bytes, but its entry in content.json gives %3").arg(shown).arg(size).arg(expected);
             return false;
         }
-        why = CheckMediaFile(d.filePath(shown));
+        if (!IsCaptionFileName(name))
+            why = CheckMediaFile(d.filePath(shown));
         if (!why.isEmpty()) {
             error = shown + QStringLiteral(": ") + why;
             return false;
@@ -269,7 +278,8 @@ bool ReadWhole(const QString& dir, ImportPlan& p, QString& error)
         || !ReadDocument(d, QStringLiteral("user.json"), Shape::Object, true, p.user, error))
         return false;
 
-    static const QRegularExpression mediaPattern(QStringLiteral("^[0-9a-f]{24}L?\\.vexa$"));
+    // Media files and the caption files beside them (IsCaptionFileName checks the language).
+    static const QRegularExpression mediaPattern(QStringLiteral("^[0-9a-f]{24}(L?\\.vexa|\\.[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*\\.vtt)$"));
     static const QRegularExpression anyName(QStringLiteral("."));
     QStringList& skipped = p.result.skipped;
     if (PackageFolder(d.filePath(QStringLiteral("media")), QStringLiteral("media"), skipped)) {

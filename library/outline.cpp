@@ -551,6 +551,11 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 10);
 
+    hits_ = new WCaptionHits(root);
+    hits_->Build(folder, outline_.entries);
+    connect(hits_, &WCaptionHits::OpenAtRequested, this, &SCourse::OpenAtRequested);
+    layout->addWidget(hits_);
+
     entries_.clear();
     segments_.clear();
     entries_.reserve(outline_.entries.size());
@@ -618,6 +623,8 @@ void SCourse::Filter(const QString& query)
     if (!Content())
         return;
     OffScreen batch(Content());
+    if (hits_)
+        hits_->Filter(query);
     for (QObject* child : Content()->children())
         if (auto* item = qobject_cast<WSearch*>(child))
             if (item->parentWidget() == Content())

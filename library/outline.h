@@ -22,10 +22,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPoint>
+#include <QPointer>
 #include <QVector>
 
 #include <memory>
 
+#include "library/caption_hits.h"
 #include "library/content.h"
 #include "library/pane.h"
 #include "library/progress.h"
@@ -254,9 +256,13 @@ public:
     // value may outlive the outline it came from. Ids alone may repeat (an exam listed twice)
     // or be empty (a text without one); the number is the entry's place in its outline.
     WContent* Row(const ContentEntry& entry) const;
+    // What the search found in the lessons' captions (top of the outline while searching).
+    WCaptionHits* CaptionHits() const { return hits_; }
 
 Q_SIGNALS:
     void OpenRequested(const ContentEntry& entry);
+    // A caption hit: open the lesson at the cue's second.
+    void OpenAtRequested(const ContentEntry& entry, int second);
     void DownloadRequested(const QByteArray& id, bool low, qint64 size, const QString& name);
     void DeleteRequested(const QByteArray& id);
 
@@ -264,4 +270,5 @@ private:
     CourseOutline outline_;
     QVector<WContent*> entries_;
     QVector<WSegment*> segments_;
+    QPointer<WCaptionHits> hits_;
 };

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 struct MediaFileVariant {
     qint64 size = 0;     // bytes of the complete file; 0: this variant does not exist
@@ -30,6 +31,7 @@ struct MediaItem {
     QString name;         // entry title, for the interface only
     QString image;        // the entry's own picture name ("img"), may be empty
     QList<MediaChapter> chapters;  // in content order, for the interface only
+    QStringList captions;  // caption languages listed by the entry ("<id>.<lang>.vtt" files)
 
     bool isValid() const { return id.size() == 12; }
     // The low-complexity file is used when asked for and it exists.

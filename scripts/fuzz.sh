@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a set time.
-#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 300 s; all three targets)
-# Targets: container, content, answers (see tests/fuzz/README.md). New inputs go to
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]     (default 300 s; all targets)
+# Targets: container, content, answers, captions (see tests/fuzz/README.md). New inputs go to
 # build-fuzz/found/<target>; the seed folders stay untouched. A finding leaves
 # build-fuzz/found/crash-* (or leak-*, timeout-*) and makes the script exit non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECS=${1:-300}; shift || true
-TARGETS=("$@"); [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(container content answers)
+TARGETS=("$@"); [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(container content answers captions)
 bash scripts/deps.sh
 export CC=clang CXX=clang++
 cmake -S tests/fuzz -B build-fuzz/container -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
@@ -26,6 +26,7 @@ for t in "${TARGETS[@]}"; do
                     build-fuzz/parsers/content_fuzz -max_len=16384 -dict=$F/parsers/json.dict
                     "build-fuzz/found/$t" $F/parsers/corpus/content) ;;
     answers)   cmd=(build-fuzz/parsers/answers_fuzz -max_len=64 "build-fuzz/found/$t" $F/parsers/corpus/answers) ;;
+    captions)  cmd=(build-fuzz/parsers/captions_fuzz -max_len=8192 "build-fuzz/found/$t" $F/parsers/corpus/captions) ;;
     *) echo "unknown target $t" >&2; exit 2 ;;
   esac
   rc=0

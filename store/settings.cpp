@@ -52,6 +52,8 @@ void Settings::Load()
         else if (key == QLatin1String("arate")) arate = n;
         else if (key == QLatin1String("amono")) amono = n;
         else if (key == QLatin1String("aamp")) aamp = n;
+        else if (key == QLatin1String("pcap")) pcap = n != 0;
+        else if (key == QLatin1String("pcaplang")) pcaplang = QString::fromUtf8(val);
         else if (key == QLatin1String("uid") && val.size() == 16) uid_ = val;
     }
 }

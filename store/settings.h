@@ -37,6 +37,7 @@ public:
     QString plang;
     QString adevice = QStringLiteral("Default Output Device");
     QString asample = QStringLiteral("Auto");
+    QString pcaplang;   // caption language last chosen (a BCP 47 tag); empty: the interface's
 
     // integers and flags (safe to read from any thread)
     std::atomic<bool> ppause{false};
@@ -55,6 +56,7 @@ public:
     std::atomic<int> arate{0};      // Hz, 0 = device preferred
     std::atomic<int> amono{0};
     std::atomic<int> aamp{0};
+    std::atomic<bool> pcap{false};  // captions shown
 
     // Layout direction, derived from the catalogue at start-up; never stored.
     std::atomic<bool> ltr{false};

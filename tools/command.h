@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <QTextStream>
 
 #include <vector>
 
@@ -24,6 +25,10 @@ std::vector<CourseCommand>& courseCommands();
 // Reports a usage problem found after parsing (a missing argument, a bad value) on standard
 // error with a pointer to the command's help; returns 2.
 int UsageError(const char* command, const QString& problem);
+
+// The captions command's check of one file (tools/captions_cmd.cpp), also run by `info` for a
+// .vtt file: prints what it holds to `out` and problems to `err`; 0 when it may be shipped.
+int CheckCaptionsFile(const QString& path, QTextStream& out, QTextStream& err);
 
 // A whole number in [low, high] from an option's text; false (and *out untouched) otherwise.
 bool ParseNumber(const QString& text, long long low, long long high, long long* out);

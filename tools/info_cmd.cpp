@@ -1,4 +1,5 @@
-// lumbo-course info — describe a course media container and check that it is whole.
+// lumbo-course info — describe a course media container and check that it is whole (a caption
+// file is handed to the captions command's check).
 #include "media/container.h"
 #include "tools/command.h"
 
@@ -34,7 +35,7 @@ QString OpenFailure(int rc)
 
 static void describe(QCommandLineParser& p)
 {
-    p.addPositionalArgument("FILE.vexa", "The course media container to describe and check.");
+    p.addPositionalArgument("FILE.vexa", "The course media container (or a .vtt caption file) to describe and check.");
 }
 
 static int run(const QCommandLineParser& p)
@@ -44,6 +45,8 @@ static int run(const QCommandLineParser& p)
     const QStringList args = p.positionalArguments();
     if (args.size() != 1)
         return UsageError("info", QStringLiteral("expects one FILE.vexa"));
+    if (args[0].endsWith(QLatin1String(".vtt")))
+        return CheckCaptionsFile(args[0], out, err);
     FileByteStream stream(args[0]);
     if (!stream.Open()) {
         err << "info: cannot open " << args[0] << ": " << stream.ErrorString() << '\n';

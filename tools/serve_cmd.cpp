@@ -29,7 +29,7 @@ void Describe(QCommandLineParser& p)
         {"listen", "Listen on the numeric address ADDR (repeat for several; \"::\" is every "
                    "address). Default: the loopback addresses ::1 and 127.0.0.1.", "ADDR"},
         {"port", "Listen on port N (default 0: a free port, printed on start).", "N", "0"},
-        {"media", "Serve download requests from DIR/<lid hex>/<cid hex>/<file>.vexa.", "DIR"},
+        {"media", "Serve download requests from DIR/<lid hex>/<cid hex>/<file>.vexa (and <id>.<lang>.vtt captions).", "DIR"},
         {"token", "Answer download requests only with this path token (default: any).", "T"},
         {"img", "Serve /img/<name> from the picture folder DIR.", "DIR"},
         {"cert", "Speak TLS with this certificate chain (PEM); needs --key.", "PEM"},

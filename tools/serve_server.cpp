@@ -110,7 +110,9 @@ struct Stream {
 void Server::Impl::Download(const httplib::Request& req, httplib::Response& res, QJsonObject entry,
                             const FaultRule* fault)
 {
-    static const std::regex shape("^/([0-9a-f]{24})/([^/]+)/([0-9a-f]{24})/([0-9a-f]{24}L?)\\.vexa$");
+    // A lesson's media file, or one of its caption files ("<id>.<lang>.vtt") beside it.
+    static const std::regex shape("^/([0-9a-f]{24})/([^/]+)/([0-9a-f]{24})/"
+                                  "([0-9a-f]{24}(?:L?\\.vexa|\\.[A-Za-z]{2,8}(?:-[A-Za-z0-9]{1,8}){0,4}\\.vtt))$");
     std::smatch m;
     if (req.method != "GET" || !std::regex_match(req.path, m, shape) ||
         (!options.token.empty() && m[2].str() != options.token)) {
@@ -119,7 +121,7 @@ void Server::Impl::Download(const httplib::Request& req, httplib::Response& res,
         return;
     }
     const std::string file =
-        options.mediaRoot + "/" + m[1].str() + "/" + m[3].str() + "/" + m[4].str() + ".vexa";
+        options.mediaRoot + "/" + m[1].str() + "/" + m[3].str() + "/" + m[4].str();
     auto s = std::make_shared<Stream>();
     s->file.open(file, std::ios::binary);
     if (!s->file) {

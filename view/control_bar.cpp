@@ -61,10 +61,13 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent)
     rate_ = new WRate(this);
     side_ = new BButton(QStringLiteral("side_on"), tr("Open Sidebar"), 22, 42, 42, 14, this);
     side_->setObjectName(QStringLiteral("side"));
+    caption_ = new BButton(QStringLiteral("cc"), tr("Captions (C)"), 22, 42, 42, 14, this);
+    caption_->setObjectName(QStringLiteral("captions"));
     buttons->addWidget(play_);
     buttons->addWidget(gain_);
     buttons->addStretch();
     buttons->addWidget(rate_);
+    buttons->addWidget(caption_);
     buttons->addSpacing(5);
     buttons->addWidget(side_);
     column->addLayout(buttons);
@@ -74,6 +77,7 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent)
     connect(seek_, &QSlider::valueChanged, this, &WFoot::SeekRequested);
     connect(play_, &QPushButton::clicked, this, &WFoot::PlayPauseClicked);
     connect(side_, &QPushButton::clicked, this, &WFoot::SidebarClicked);
+    connect(caption_, &QPushButton::clicked, this, &WFoot::CaptionClicked);
     connect(gain_->Slider(), &QSlider::valueChanged, this, &WFoot::VolumeChanged);
     connect(rate_->Slider(), &QSlider::valueChanged, this, &WFoot::RateChanged);
 }

@@ -1,5 +1,5 @@
 // WFoot — the control bar over the bottom of the player screen: title and chapter labels, time
-// label, seek slider, play/pause, volume, speed and sidebar buttons. It only shows state and
+// label, seek slider, play/pause, volume, speed, captions and sidebar buttons. It only shows state and
 // reports what the user does; the main window controller connects it to the Decoder.
 // Positions and durations are whole seconds. Interface thread only.
 #pragma once
@@ -36,6 +36,7 @@ public:
     WRate* Rate() const { return rate_; }
     BButton* PlayButton() const { return play_; }
     BButton* SideButton() const { return side_; }
+    BButton* CaptionButton() const { return caption_; }
     QLabel* TitleLabel() const { return title_; }
     QLabel* ChapterLabel() const { return chapter_; }
 
@@ -43,6 +44,7 @@ Q_SIGNALS:
     void SeekRequested(int second);   // the user moved the seek slider
     void PlayPauseClicked();
     void SidebarClicked();
+    void CaptionClicked();
     void VolumeChanged(int value);    // 0..100
     void RateChanged(int value);      // 0..35
 
@@ -52,6 +54,7 @@ private:
     int currentChapter_ = -1;
     BButton* play_;
     BButton* side_;
+    BButton* caption_;
     WSlider* seek_;
     LTime* time_;
     WRate* rate_;

@@ -652,6 +652,10 @@
         <source>Open Sidebar</source>
         <translation>فتح الشريط الجانبي</translation>
     </message>
+    <message>
+        <source>Captions (C)</source>
+        <translation>الترجمة النصية (C)</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -808,6 +812,45 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>حدث الخطأ %1 أثناء الوصول إلى قاعدة البيانات. إذا تكرر ذلك، فأعد ضبط البرنامج.</translation>
+    </message>
+</context>
+<context>
+    <name>WinCaptions</name>
+    <message>
+        <source>Captions (C)</source>
+        <translation>الترجمة النصية (C)</translation>
+    </message>
+    <message>
+        <source>The captions could not be fetched: %1</source>
+        <translation>تعذّر جلب الترجمة النصية: %1</translation>
+    </message>
+    <message>
+        <source>The captions are being fetched.</source>
+        <translation>جارٍ جلب الترجمة النصية.</translation>
+    </message>
+    <message>
+        <source>The captions file is missing.</source>
+        <translation>ملف الترجمة النصية مفقود.</translation>
+    </message>
+    <message>
+        <source>The captions could not be read: %1</source>
+        <translation>تعذّرت قراءة الترجمة النصية: %1</translation>
+    </message>
+    <message>
+        <source>The captions file holds no captions.</source>
+        <translation>لا يحتوي ملف الترجمة النصية على أي ترجمة.</translation>
+    </message>
+    <message>
+        <source>This lesson has no captions.</source>
+        <translation>لا توجد ترجمة نصية لهذا الدرس.</translation>
+    </message>
+    <message>
+        <source>Captions: %1 (C)</source>
+        <translation>الترجمة النصية: %1 (C)</translation>
+    </message>
+    <message>
+        <source>Captions off</source>
+        <translation>إيقاف الترجمة النصية</translation>
     </message>
 </context>
 </TS>

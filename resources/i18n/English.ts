@@ -644,6 +644,10 @@
         <source>Open Sidebar</source>
         <translation>Open Sidebar</translation>
     </message>
+    <message>
+        <source>Captions (C)</source>
+        <translation>Captions (C)</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -800,6 +804,45 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>An error %1 occurred while accessing the database. If it keeps happening, reset the program.</translation>
+    </message>
+</context>
+<context>
+    <name>WinCaptions</name>
+    <message>
+        <source>Captions (C)</source>
+        <translation>Captions (C)</translation>
+    </message>
+    <message>
+        <source>The captions could not be fetched: %1</source>
+        <translation>The captions could not be fetched: %1</translation>
+    </message>
+    <message>
+        <source>The captions are being fetched.</source>
+        <translation>The captions are being fetched.</translation>
+    </message>
+    <message>
+        <source>The captions file is missing.</source>
+        <translation>The captions file is missing.</translation>
+    </message>
+    <message>
+        <source>The captions could not be read: %1</source>
+        <translation>The captions could not be read: %1</translation>
+    </message>
+    <message>
+        <source>The captions file holds no captions.</source>
+        <translation>The captions file holds no captions.</translation>
+    </message>
+    <message>
+        <source>This lesson has no captions.</source>
+        <translation>This lesson has no captions.</translation>
+    </message>
+    <message>
+        <source>Captions: %1 (C)</source>
+        <translation>Captions: %1 (C)</translation>
+    </message>
+    <message>
+        <source>Captions off</source>
+        <translation>Captions off</translation>
     </message>
 </context>
 </TS>

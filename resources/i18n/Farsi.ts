@@ -656,6 +656,10 @@
         <source>Open Sidebar</source>
         <translation>باز کردن نوار کناری</translation>
     </message>
+    <message>
+        <source>Captions (C)</source>
+        <translation>زیرنویس (C)</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -812,6 +816,45 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>هنگام دسترسی به پایگاه داده خطای %1 رخ داد. اگر تکرار شد، برنامه را بازنشانی کنید.</translation>
+    </message>
+</context>
+<context>
+    <name>WinCaptions</name>
+    <message>
+        <source>Captions (C)</source>
+        <translation>زیرنویس (C)</translation>
+    </message>
+    <message>
+        <source>The captions could not be fetched: %1</source>
+        <translation>زیرنویس دریافت نشد: %1</translation>
+    </message>
+    <message>
+        <source>The captions are being fetched.</source>
+        <translation>زیرنویس در حال دریافت است.</translation>
+    </message>
+    <message>
+        <source>The captions file is missing.</source>
+        <translation>فایل زیرنویس پیدا نشد.</translation>
+    </message>
+    <message>
+        <source>The captions could not be read: %1</source>
+        <translation>زیرنویس خوانده نشد: %1</translation>
+    </message>
+    <message>
+        <source>The captions file holds no captions.</source>
+        <translation>فایل زیرنویس هیچ زیرنویسی ندارد.</translation>
+    </message>
+    <message>
+        <source>This lesson has no captions.</source>
+        <translation>این درس زیرنویس ندارد.</translation>
+    </message>
+    <message>
+        <source>Captions: %1 (C)</source>
+        <translation>زیرنویس: %1 (C)</translation>
+    </message>
+    <message>
+        <source>Captions off</source>
+        <translation>بدون زیرنویس</translation>
     </message>
 </context>
 </TS>

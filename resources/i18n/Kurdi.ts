@@ -656,6 +656,10 @@
         <source>Open Sidebar</source>
         <translation>کردنەوەی شریتی لاتەنیشت</translation>
     </message>
+    <message>
+        <source>Captions (C)</source>
+        <translation>ژێرنووس (C)</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -812,6 +816,45 @@
     <message>
         <source>DB %1 Error.</source>
         <translation>هەڵەی %1 لە کاتی دەستگەیشتن بە بنکەی زانیاری ڕوویدا. ئەگەر دووبارە بووەوە، بەرنامەکە ڕێکبخەرەوە.</translation>
+    </message>
+</context>
+<context>
+    <name>WinCaptions</name>
+    <message>
+        <source>Captions (C)</source>
+        <translation>ژێرنووس (C)</translation>
+    </message>
+    <message>
+        <source>The captions could not be fetched: %1</source>
+        <translation>ژێرنووس وەرنەگیرا: %1</translation>
+    </message>
+    <message>
+        <source>The captions are being fetched.</source>
+        <translation>ژێرنووس وەردەگیرێت.</translation>
+    </message>
+    <message>
+        <source>The captions file is missing.</source>
+        <translation>پەڕگەی ژێرنووس نییە.</translation>
+    </message>
+    <message>
+        <source>The captions could not be read: %1</source>
+        <translation>ژێرنووس نەخوێندرایەوە: %1</translation>
+    </message>
+    <message>
+        <source>The captions file holds no captions.</source>
+        <translation>پەڕگەی ژێرنووس هیچ ژێرنووسێکی تێدا نییە.</translation>
+    </message>
+    <message>
+        <source>This lesson has no captions.</source>
+        <translation>ئەم وانەیە ژێرنووسی نییە.</translation>
+    </message>
+    <message>
+        <source>Captions: %1 (C)</source>
+        <translation>ژێرنووس: %1 (C)</translation>
+    </message>
+    <message>
+        <source>Captions off</source>
+        <translation>بێ ژێرنووس</translation>
     </message>
 </context>
 </TS>

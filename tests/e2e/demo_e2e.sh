@@ -83,6 +83,9 @@ stop_player_by_close_button() {
 step "demo course and local publisher"
 /usr/bin/python3 "$SRC/demo/make_demo.py" "$TOOL" "$DEMO"
 bash "$SRC/scripts/trust-local-ca.sh" "$DEMO/certs"
+# Every lesson ships English and Farsi captions that pass the publisher's check.
+ls "$DEMO"/serve/*/*/*.en.vtt "$DEMO"/serve/*/*/*.fa.vtt >/dev/null || fail "the demo has no captions"
+"$TOOL" captions "$DEMO"/serve/*/*/*.vtt >/dev/null || fail "the demo's captions do not pass the check"
 "$TOOL" serve --port 8480 --media "$DEMO/serve" --token "$(cat "$DEMO/package/token")" --img "$DEMO/img" \
   --cert "$DEMO/certs/server.pem" --key "$DEMO/certs/server.key" --log "$WORK/requests.log" \
   --reports "$WORK/reports.log" --min-latest 30-33 --x-wait 0 >"$WORK/serve.out" 2>&1 &

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "library/content.h"
+#include "media/captions.h"
 #include "library/course_import.h"
 #include "support/fifo_release.h"
 #include "support/media_fixtures.h"
@@ -188,6 +189,46 @@ TEST_F(ImportTest, RoundTripGivesTheRowsAndFilesThePlayerReads)
     // Nothing of the staging is left beside the course.
     EXPECT_EQ(QDir(expectedPath + "/..").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({kCid}));
     EXPECT_FALSE(QFile::exists(expectedPath + "/.lumbo-import.json"));
+}
+
+TEST_F(ImportTest, CaptionFilesTravelWithTheLessonAndABadOneRefusesThePackage)
+{
+    const QString en = kMedia + ".en.vtt", fa = kMedia + ".fa.vtt";
+    WriteTestFile(pkg.filePath("media/" + en), "WEBVTT\n\n00:00.000 --> 00:02.000\nHello\n");
+    WriteTestFile(pkg.filePath("media/" + fa), "WEBVTT\n\n00:00.000 --> 00:02.000\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n");
+    WriteTestFile(pkg.filePath("media/" + kMedia + ".e_n.vtt"), "not a caption name: left out");
+    ImportResult r = Import(target.path());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(ReadAll(target.filePath(en)), ReadAll(pkg.filePath("media/" + en)));
+    EXPECT_EQ(ReadAll(target.filePath(fa)), ReadAll(pkg.filePath("media/" + fa)));
+    EXPECT_FALSE(QFile::exists(target.filePath(kMedia + ".e_n.vtt")));
+    EXPECT_EQ(r.copiedFiles, 5);
+
+    // Each kind of bad caption file stops a newer version; the stored course stays as it was.
+    const std::string before = Snapshot(target.path()) + Rows();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } bad[] = {
+        {"malformed time", "WEBVTT\n\n00:00.00 --> 00:02.000\nx\n", "line 3: malformed timestamp"},
+        {"out of order", "WEBVTT\n\n00:05.000 --> 00:06.000\na\n\n00:01.000 --> 00:02.000\nb\n", "out of order"},
+        {"script", "WEBVTT\n\n00:00.000 --> 00:02.000\n<script>x()</script>\n", "not WebVTT's own"},
+        {"invalid UTF-8", "WEBVTT\n\n00:00.000 --> 00:02.000\n\xff\n", "not valid UTF-8"},
+        {"too large", "WEBVTT\n\n" + QByteArray(int(kMaxCaptionFileBytes), 'x'), "is larger than"},
+        {"long cue", "WEBVTT\n\n00:00.000 --> 00:02.000\n" + QByteArray(kMaxCueChars + 1, 'x'), "is cut to"},
+    };
+    MakePackage(4);
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.what);
+        WriteTestFile(pkg.filePath("media/" + fa), c.bytes);
+        r = Import(target.path());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.failure, ImportFailure::Damaged);
+        EXPECT_TRUE(r.message.contains("media/" + fa + ": ")) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.says))) << r.message.toStdString();
+        EXPECT_EQ(Snapshot(target.path()) + Rows(), before);
+    }
 }
 
 TEST_F(ImportTest, VersionRulesRefreshRefuseAndSayWhenThereIsNothingToDo)

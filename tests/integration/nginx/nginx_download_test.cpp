@@ -77,6 +77,8 @@ std::vector<Report> RunJob(SDownloader* worker, const QString& urlTemplate, cons
     return reports;
 }
 
+const QByteArray kCaption = "WEBVTT\n\n00:00.000 --> 00:01.000\nسلام\n";
+
 class NginxDownload : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,7 +93,13 @@ protected:
         // A container: the scheduled downloader takes only a file whose index reads as complete.
         blob_ = TestContainer(1500000, 23);
         PlaceMediaFile(media_.path(), kLid, kCid, kLesson, lesson_);
-        PlaceMediaFile(media_.path(), kLid, kCid, kBlob, blob_);
+        const QString blob = PlaceMediaFile(media_.path(), kLid, kCid, kBlob, blob_);
+        // Caption files beside it: one well named, one whose language part is not a tag.
+        for (const char* lang : {".fa.vtt", ".e_n.vtt"}) {
+            QFile caption(blob.left(blob.size() - 5) + QLatin1String(lang));
+            ASSERT_TRUE(caption.open(QIODevice::WriteOnly));
+            caption.write(kCaption);
+        }
     }
 
     bool StartNginx(NginxProcess::Config config = {})
@@ -110,6 +118,13 @@ protected:
         return QStringLiteral("/%1/%2/%3/%4.vexa")
             .arg(QString::fromLatin1(kLid.toHex()), QString::fromLatin1(token),
                  QString::fromLatin1(kCid.toHex()), name);
+    }
+
+    QString Caption(const char* suffix) const
+    {
+        QString path = Path(kBlob);
+        path.chop(5);
+        return path + QLatin1String(suffix);
     }
 
     QString Template(const QString& name, const QByteArray& token = kToken) const
@@ -151,6 +166,11 @@ TEST_F(NginxDownload, AnswersByOffsetPathAndMethod)
          404, {}},
         {"http", 1, Path(kBlob), "?bytes=0", "POST", 405, {}},
         {"https", 1, Path(kBlob), "?bytes=0", "PUT", 405, {}},
+        // Captions beside the media file, with the same path and token rules.
+        {"http", 2, Caption(".fa.vtt"), "?bytes=0&r=0&f=0&v=33", "GET", 200, kCaption},
+        {"https", 5, Caption(".fa.vtt"), "?bytes=8", "GET", 206, kCaption.mid(8)},
+        {"http", 2, Caption(".e_n.vtt"), "?bytes=0", "GET", 404, {}},
+        {"http", 2, Caption(".fa.vtt"), "?bytes=0", "POST", 405, {}},
     };
     QNetworkAccessManager manager;
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // SIGTERM, also while it is still starting, and `serve` answering downloads while many slow
 // clients hold connections.
 #include "support/serve_process.h"
+#include "support/test_files.h"
 #include "support/view_helpers.h"
 #include "support/wait.h"
 
@@ -359,4 +360,87 @@ TEST(CourseToolServe, SlowClientsDoNotStarveDownloads)
     for (int s : slow)
         ::close(s);
     EXPECT_EQ(open, 0) << "slow connections the server kept open";
+}
+
+TEST(CourseToolCaptions, CheckAndInfoJudgeCaptionFiles)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("aaaaaaaaaaaaaaaaaaaaaaaa.fa.vtt");
+    WriteTestFile(good, "WEBVTT\n\n00:01.000 --> 00:02.000\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 Qt!\n\n"
+                        "00:03.000 --> 01:00:04.500\n<b>Hello</b>\n");
+    for (const char* command : {"captions", "info"}) {
+        const ToolRun r = Tool({command, good});
+        EXPECT_EQ(r.code, 0) << command << qPrintable(r.err);
+        EXPECT_TRUE(r.out.contains("lesson: aaaaaaaaaaaaaaaaaaaaaaaa, language: fa")) << qPrintable(r.out);
+        EXPECT_TRUE(r.out.contains("cues: 2, from 0:00:01.000 to 1:00:04.500, 1 right to left")) << qPrintable(r.out);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } bad[] = {
+        {"a.vtt", "WEBVTT\n\n00:01.000 --> 00:00.500\nx\n\n00:02.000 --> 00:03.000\n<img src=x onerror=y>\n",
+         "a.vtt: line 3: the cue ends before it starts"},
+        {"b.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\n\xc3\x28\n", "b.vtt: not valid UTF-8 (byte 32)"},
+        {"c.vtt", "1\n00:00:01,000 --> 00:00:02,000\nx\n", "c.vtt: does not start with the WEBVTT signature"},
+    };
+    QStringList all;
+    for (const auto& c : bad) {
+        WriteTestFile(dir.filePath(c.name), c.bytes);
+        all << dir.filePath(c.name);
+        const ToolRun r = Tool({"captions", dir.filePath(c.name)});
+        EXPECT_EQ(r.code, 1) << c.name;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << qPrintable(r.err);
+    }
+    const ToolRun markup = Tool({"captions", all[0]});
+    EXPECT_TRUE(markup.err.contains("line 7: markup that is not WebVTT's own is shown as text: <img src=x onerror=y>"))
+        << qPrintable(markup.err);
+    EXPECT_TRUE(markup.out.contains("cues: 1,")) << qPrintable(markup.out);
+    // Several files: one bad one fails the run, every file is still reported.
+    const ToolRun several = Tool({"captions", good, all[1]});
+    EXPECT_EQ(several.code, 1);
+    EXPECT_TRUE(several.out.contains("language: fa"));
+    EXPECT_EQ(Tool({"captions"}).code, 2);
+}
+
+TEST(CourseToolCaptions, ServeGivesCaptionsBesideTheMediaFileWithTheSameToken)
+{
+    QTemporaryDir media;
+    const QByteArray lid = QByteArray::fromHex("111111111111111111111111");
+    const QByteArray cid = QByteArray::fromHex("222222222222222222222222");
+    const QString id = QStringLiteral("333333333333333333333333");
+    const QString folder = PlaceMediaFile(media.path(), lid, cid, id, TestBytes(1000)).section('/', 0, -2);
+    const QByteArray vtt = "WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n";
+    WriteTestFile(folder + "/" + id + ".en.vtt", vtt);
+    WriteTestFile(folder + "/" + id + ".e_n.vtt", vtt);
+    WriteTestFile(folder + "/" + id + ".txt", vtt);
+    ServeProcess serve;
+    ServeProcess::Config config;
+    config.tls = false;
+    config.media = media.path();
+    config.token = QStringLiteral("tok");
+    ASSERT_TRUE(serve.Start(config)) << qPrintable(serve.error());
+    const auto get = [&](const QString& token, const QString& file, const QString& query = "?bytes=0") {
+        const int fd = ConnectLoopback(serve.port());
+        EXPECT_GE(fd, 0);
+        SendAll(fd, QStringLiteral("GET /%1/%2/%3/%4%5 HTTP/1.1\r\nHost: dl3.lumbo.localhost\r\nConnection: close\r\n\r\n")
+                        .arg(QString::fromLatin1(lid.toHex()), token, QString::fromLatin1(cid.toHex()), file, query)
+                        .toLatin1());
+        bool closed = false;
+        const QByteArray answer = ReadUntilClosed(fd, SteadyClock::now() + std::chrono::seconds(20), &closed);
+        ::close(fd);
+        return answer;
+    };
+    QByteArray answer = get("tok", id + ".en.vtt");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    EXPECT_TRUE(answer.endsWith(vtt));
+    answer = get("tok", id + ".en.vtt", "?bytes=8");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+    EXPECT_TRUE(answer.contains(QByteArray("Content-Length: ") + QByteArray::number(vtt.size() - 8) + "\r\n"));
+    EXPECT_TRUE(answer.endsWith("\r\n\r\n" + vtt.mid(8)));
+    for (const auto& refused : {std::make_pair(QString("other"), id + ".en.vtt"), std::make_pair(QString("tok"), id + ".e_n.vtt"),
+                                std::make_pair(QString("tok"), id + ".txt"), std::make_pair(QString("tok"), id + ".en.vtt/..")}) {
+        answer = get(refused.first, refused.second);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 404")) << refused.second.toStdString() << answer.left(100).toStdString();
+    }
 }

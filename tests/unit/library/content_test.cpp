@@ -245,6 +245,25 @@ TEST(ContentMedia, DurationsSizesServerMasksChapters)
     EXPECT_EQ(ChooseVariant(o.entries[4], true).size, 3000000000LL);
 }
 
+TEST(ContentMedia, CaptionLanguagesKeepOnlyPlainTags)
+{
+    const CourseOutline o = Build(R"([
+        {"type": "vid", "_id": "00000000000000000000000a", "stat": 1, "cdn": [1],
+         "captions": ["en", "fa", "en", "../x", "fa.vtt", 7, "", "ckb", "pt-BR"]},
+        {"type": "aud", "_id": "00000000000000000000000b", "stat": 1, "cdn": [1], "captions": "en"},
+        {"type": "vid", "_id": "00000000000000000000000c", "stat": 1, "cdn": [1]}
+    ])");
+    ASSERT_EQ(o.entries.size(), 3);
+    EXPECT_EQ(o.entries[0].captions, QStringList({"en", "fa", "ckb", "pt-BR"}));
+    EXPECT_EQ(MediaItemOf(o.entries[0]).captions, o.entries[0].captions);
+    EXPECT_TRUE(o.entries[1].captions.isEmpty());
+    EXPECT_TRUE(o.entries[2].captions.isEmpty());
+    QJsonArray many;
+    for (int i = 0; i < 40; ++i)
+        many.append(QStringLiteral("x%1").arg(QChar('a' + i % 26)) + QString(i / 26 ? "b" : ""));
+    EXPECT_EQ(ReadCaptionLanguages(many).size(), 16);
+}
+
 TEST(ContentMedia, VariantChoiceIsTheOneRule)
 {
     ContentEntry e;

@@ -1,0 +1,53 @@
+// CaptionIndex — search over what the lessons of a course say: the cues of every caption file
+// kept beside the course's media files, normalised once when built, so a query is one pass
+// over plain strings.
+//
+// Normalisation (NormalizeForSearch), the same for the text and the query: case folded;
+// Arabic yeh and alef maksura (ي ى) read as Persian yeh (ی), Arabic kaf (ك) as Persian kaf
+// (ک), hamza-carrying alefs (أ إ آ ٱ) as alef (ا); Arabic diacritics (harakat, tanwin,
+// shadda, sukun, superscript alef, Quranic marks), tatweel, zero-width non-joiner and joiner,
+// and the direction marks dropped; runs of white space as one space. So a word typed with an
+// Arabic keyboard finds its Persian spelling and the other way round.
+//
+// Values only: build on any thread (it reads files), then search on any one thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct ContentEntry;
+
+QString NormalizeForSearch(const QString& text);
+
+struct CaptionHit {
+    QByteArray id;       // the lesson's 12-byte id
+    QString lang;        // caption language of the cue
+    qint64 startMs = 0;  // the cue's start
+    QString text;        // the cue's text (plain), for showing the words around the match
+};
+
+class CaptionIndex {
+public:
+    // Reads the caption files of every media entry (the languages each lists) found in
+    // `folder`; missing or unreadable files are left out.
+    void Build(const QString& folder, const QVector<ContentEntry>& entries);
+    void Clear() { cues_.clear(); }
+    int size() const { return cues_.size(); }
+
+    // Cues whose normalised text contains the normalised query, in course order then time, at
+    // most `limit`; none for a query of fewer than two characters after normalising.
+    QVector<CaptionHit> Search(const QString& query, int limit = 50) const;
+
+private:
+    struct Cue {
+        CaptionHit hit;
+        QString normalized;
+    };
+    QVector<Cue> cues_;
+};
+
+// A short excerpt of `text` around the first match of `query` (normalised matching), about
+// `width` characters, with "…" where it was cut.
+QString HitExcerpt(const QString& text, const QString& query, int width = 60);

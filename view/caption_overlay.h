@@ -1,0 +1,48 @@
+// MCaption — the caption overlay of the player screen: draws the cues showing at the current
+// time over the bottom of the picture (or the cover of an audio lesson), each cue laid out on
+// its own with the base direction of its own text (CueIsRightToLeft), so Farsi, Kurdish and
+// Arabic cues read right to left with their punctuation where a reader expects it, and a mixed
+// cue follows its first strong letter. Text only: nothing in a cue is interpreted.
+//
+// Interface thread only. Transparent for the pointer; its owner sizes it to the player screen
+// and keeps it under the control bar. Times are milliseconds of the media.
+#pragma once
+
+#include <QVector>
+#include <QWidget>
+
+#include "media/captions.h"
+
+class MCaption : public QWidget {
+    Q_OBJECT
+public:
+    explicit MCaption(QWidget* parent = nullptr);
+
+    // The cues of the lesson's chosen language (sorted by start, as ReadCaptions gives them);
+    // an empty list shows nothing.
+    void SetCues(const QVector<CaptionCue>& cues);
+    // The media time now shown; repaints only when the set of cues showing changes.
+    void SetTime(qint64 ms);
+    // Space kept free at the bottom (the control bar while it shows), in pixels.
+    void SetBottomMargin(int pixels);
+
+    // The cues showing now (indexes into the cues), and their text joined by newlines.
+    const QVector<int>& Shown() const { return shown_; }
+    QString ShownText() const;
+    qint64 Time() const { return time_; }
+
+    // Draws `texts` as the overlay draws its cues into a painter of the given size: the one
+    // layout rule. `direction` forces every cue's base direction (tests build reference
+    // pictures with it); Qt::LayoutDirectionAuto takes each cue's own (CueIsRightToLeft).
+    static void PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts,
+                          Qt::LayoutDirection direction = Qt::LayoutDirectionAuto);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVector<CaptionCue> cues_;
+    QVector<int> shown_;
+    qint64 time_ = -1;
+    int bottomMargin_ = 0;
+};
