@@ -90,6 +90,7 @@ protected:
         gSettings->SetLanguage(QStringLiteral("English"));
         gSettings->pcont = false;
         gSettings->ppause = false;
+        gSettings->pratea = true;  // the speed warning was seen: no dialog over the window at 2x
         gSettings->pcap = false;
         gSettings->pcaplang.clear();
         server_ = std::make_unique<GatedServer>();
@@ -248,23 +249,18 @@ TEST_F(CaptionsWin, StreamedCuesFollowThePictureAtBothSpeedsASeekAndALanguage)
         EXPECT_TRUE(stored.pcap);
         EXPECT_EQ(stored.pcaplang, QStringLiteral("fa"));
     }
-    // Off and on again (the key's path was taken above; the same toggle).
-    Captions()->Toggle();
+    // Off and on again with the key.
+    ASSERT_TRUE(Key(QStringLiteral("c")));
     ASSERT_TRUE(WaitFor([&] { return Captions()->Shown().isEmpty() && !Overlay()->isVisible(); }));
     EXPECT_FALSE(Settings().pcap);
-    Captions()->Toggle();
+    ASSERT_TRUE(Key(QStringLiteral("c")));
     ASSERT_TRUE(WaitFor([&] { return Captions()->Shown() == QLatin1String("fa"); }));
 
     // Offline: the lesson is whole, the server goes away, the kept captions still show.
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(course_.filePath(IdHex(kVideo) + ".vexa")).size() == ReadAll(EngineVideoLesson()).size(); }, 30000));
-    // (Opened as the outline's click does: the pointer path is taken by the other cases.)
-    auto open = [&](Lesson n) {
-        win_->Open(Row(n)->entry);
-        return WaitFor([&] { return win_->Current() == Row(n) && win_->Screen()->ItemOpen(); }, 20000);
-    };
-    ASSERT_TRUE(open(kTone));
+    ASSERT_TRUE(Open(kTone));
     server_.reset();
-    ASSERT_TRUE(open(kVideo));
+    ASSERT_TRUE(Open(kVideo));
     ASSERT_TRUE(WaitFor([&] { return Captions()->Shown() == QLatin1String("fa") && Overlay()->isVisible(); }));
     fault.clear();
     FollowUntil(2, kFarsi, &fault);
