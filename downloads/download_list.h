@@ -5,6 +5,8 @@
 // Thread: interface thread only, including the database statements. The transfer itself runs
 // on the SDownloader worker it owns; its reports arrive here as queued Progress calls naming the
 // row id of their job, so a late report for a removed row changes nothing on screen.
+// Once a row's media file is complete, the lesson's caption files follow it from the same
+// servers (CaptionFetch, on this thread); they are not rows of the list and never fail one.
 #pragma once
 
 #include <QByteArray>
