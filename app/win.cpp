@@ -339,6 +339,12 @@ void Win::WireSidebar()
         if (WCaptionHits* hits = sidebar->Outline()->CaptionHits())
             hits->Build(courseFolder.path(), sidebar->Outline()->Outline().entries);
     });
+    // captions fetched with a scheduled download of the open course → the same
+    connect(downloads, &SDownloads::CaptionsStored, this, [this](const QByteArray& l, const QByteArray& c) {
+        if (courseActive && l == lid && c == cid)
+            if (WCaptionHits* hits = sidebar->Outline()->CaptionHits())
+                hits->Build(courseFolder.path(), sidebar->Outline()->Outline().entries);
+    });
     // a caption search hit: the lesson at the cue, like a resume (a seek once it started)
     connect(sidebar->Outline(), &SCourse::OpenAtRequested, this, [this](const ContentEntry& entry, int second) {
         if (!(current && current->id == entry.id && current->number == entry.number))

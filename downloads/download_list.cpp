@@ -1,6 +1,7 @@
 #include "downloads/download_list.h"
 
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -8,12 +9,14 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 
 #include "build_config.h"
 #include "downloads/night_window.h"
 #include "downloads/scheduled_downloader.h"
 #include "library/content.h"
+#include "media/caption_fetch.h"
 #include "platform/desktop.h"
 #include "view/help_site.h"
 #include "view/icon_button.h"
@@ -279,6 +282,12 @@ void SDownloads::SetPaused(bool paused, const QByteArray& mid)
 
 void SDownloads::ReleaseFiles(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
 {
+    for (CaptionJob& job : captionJobs_)
+        if (job.fetch && job.lid == lid && job.cid == cid && (mid.isEmpty() || job.mid == mid)) {
+            job.fetch->Cancel();
+            job.fetch->deleteLater();
+            job.fetch.clear();
+        }
     if (currentId_ == 0 || !worker_->Busy() || currentLid_ != lid || currentCid_ != cid)
         return;
     if (!mid.isEmpty() && currentMid_ != mid)
@@ -374,6 +383,63 @@ void SDownloads::StartJob(WDownload* row)
     row->SetLoading(true);
 }
 
+bool SDownloads::FetchingCaptions() const
+{
+    for (const CaptionJob& job : captionJobs_)
+        if (job.fetch && job.fetch->Busy())
+            return true;
+    return false;
+}
+
+void SDownloads::FetchCaptions(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
+{
+    query_.prepare(QStringLiteral("SELECT courses.path, courses.data, groups.token FROM courses "
+                                  "INNER JOIN groups ON courses.lid = groups.lid WHERE courses.lid=? AND courses.cid=?"));
+    query_.addBindValue(lid);
+    query_.addBindValue(cid);
+    if (!query_.exec() || !query_.next()) {
+        query_.finish();
+        return;
+    }
+    const QString folder = query_.value(0).toString();
+    const QByteArray content = query_.value(1).toByteArray();
+    const QString token = query_.value(2).toString();
+    query_.finish();
+    if (folder.isEmpty())
+        return;
+    const CourseOutline outline = BuildOutline(folder, QJsonObject(), ParseArray(content), QJsonObject());
+    MediaItem item;
+    for (const ContentEntry& entry : outline.entries)
+        if (entry.isMedia() && entry.id == mid) {
+            item = MediaItemOf(entry);
+            break;
+        }
+    if (item.captions.isEmpty())
+        return;
+    // The media file's path on the download servers, without the host: ".<domain>/<lid>/<token>/<cid>/".
+    const QString base = QLatin1Char('.') + domain_ + QLatin1Char('/') + QString::fromLatin1(lid.toHex())
+        + QLatin1Char('/') + token + QLatin1Char('/') + QString::fromLatin1(cid.toHex()) + QLatin1Char('/');
+    auto* fetch = new CaptionFetch(this);
+    const auto done = [fetch] {
+        if (!fetch->Busy())
+            fetch->deleteLater();
+    };
+    connect(fetch, &CaptionFetch::Fetched, this, [this, lid, cid, done] {
+        Q_EMIT CaptionsStored(lid, cid);
+        done();
+    });
+    connect(fetch, &CaptionFetch::Failed, this, done);
+    fetch->Start(item, folder, base);
+    if (!fetch->Busy()) {
+        delete fetch;
+        return;
+    }
+    captionJobs_.erase(std::remove_if(captionJobs_.begin(), captionJobs_.end(),
+                                      [](const CaptionJob& job) { return !job.fetch; }),
+                       captionJobs_.end());
+    captionJobs_.append({lid, cid, mid, fetch});
+}
+
 void SDownloads::Progress(int id, double fraction, int result, int detail)
 {
     WDownload* row = RowById(id);
@@ -388,9 +454,11 @@ void SDownloads::Progress(int id, double fraction, int result, int detail)
         if (result != 0)
             row->SetResult(result, detail);
     }
-    if (fraction >= 1)
+    if (fraction >= 1) {
+        const QByteArray lid = row->lid, cid = row->cid, mid = row->mid;
         Remove(row);
-    else if (result != 0)
+        FetchCaptions(lid, cid, mid);
+    } else if (result != 0)
         StartNext();
     if (result >= 1)
         resetErrors_->show();

@@ -5,11 +5,14 @@
 // Thread: interface thread only, including the database statements. The transfer itself runs
 // on the SDownloader worker it owns; its reports arrive here as queued Progress calls naming the
 // row id of their job, so a late report for a removed row changes nothing on screen.
+// Once a row's media file is complete, the lesson's caption files follow it from the same
+// servers (CaptionFetch, on this thread); they are not rows of the list and never fail one.
 #pragma once
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QIcon>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVector>
@@ -21,6 +24,7 @@
 #include "library/pane.h"
 
 class BButton;
+class CaptionFetch;
 class QLabel;
 class QVBoxLayout;
 class SDownloader;
@@ -76,6 +80,7 @@ public:
     // of them, stops it and waits until the worker has let go of the file, so that nothing is
     // written into a deleted file. The row stays queued: its end report starts the queue again,
     // and the file is fetched anew from its (then empty) local length.
+    // Caption files still being fetched for those lessons are dropped as well.
     void ReleaseFiles(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid = QByteArray());
     // Removes the queued rows of media item `mid` (both variants), as their delete buttons do:
     // the user deleted its files, and the queue must not fetch them again.
@@ -93,6 +98,8 @@ public:
     SDownloader* Worker() const { return worker_.get(); }
     // Milliseconds until the next window evaluation; -1 when the timer is not running.
     int NextEvaluationMs() const { return timer_.isActive() ? timer_.interval() : -1; }
+    // True while caption files of a completed lesson are still being fetched.
+    bool FetchingCaptions() const;
 
     // The clock the window is evaluated against (local time); tests pin it.
     void SetClockForTest(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
@@ -100,7 +107,15 @@ public:
     // at its own server.
     void SetDownloadDomainForTest(const QString& domain) { domain_ = domain; }
 
+Q_SIGNALS:
+    // A caption file of a lesson of course (lid, cid) was stored in its folder.
+    void CaptionsStored(const QByteArray& lid, const QByteArray& cid);
+
 private:
+    // Once a lesson's media file is complete, its caption files ("captions" of its content
+    // entry) are fetched beside it, from the same servers, path and token as the media. A
+    // caption file that cannot be had leaves the lesson as it is: the player shows why.
+    void FetchCaptions(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid);
     void BuildHeader();
     WDownload* AddRow(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
                       bool low, qint64 size, const QString& name);
@@ -120,6 +135,11 @@ private:
     std::unique_ptr<SDownloader> worker_;
     std::function<QDateTime()> clock_;
     QString domain_;
+    struct CaptionJob {
+        QByteArray lid, cid, mid;
+        QPointer<CaptionFetch> fetch;
+    };
+    QVector<CaptionJob> captionJobs_;
     QIcon play_, pause_, playOn_, pauseOn_;
 
     BButton* resetErrors_;

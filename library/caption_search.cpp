@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 bool Dropped(char32_t c)
@@ -70,10 +72,14 @@ QString Normalize(const QString& text, QVector<int>* origin)
         }
         space = false;
         c = Folded(c);
-        const QString piece = QString::fromUcs4(&c, 1);
-        out += piece;
+        if (QChar::requiresSurrogates(c)) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+        } else {
+            out += QChar(char16_t(c));
+        }
         if (origin)
-            for (int k = 0; k < piece.size(); ++k)
+            for (int k = 0; k < (QChar::requiresSurrogates(c) ? 2 : 1); ++k)
                 origin->append(int(i * scale));
         i += units - 1;
     }
@@ -94,7 +100,7 @@ QString NormalizeForSearch(const QString& text)
 
 void CaptionIndex::Build(const QString& folder, const QVector<ContentEntry>& entries)
 {
-    cues_.clear();
+    Clear();
     const QDir dir(folder);
     QVector<QByteArray> done;
     for (const ContentEntry& e : entries) {
@@ -106,10 +112,23 @@ void CaptionIndex::Build(const QString& folder, const QVector<ContentEntry>& ent
             if (name.isEmpty() || !dir.exists(name))
                 continue;
             const CaptionTrack track = LoadCaptionFile(dir.filePath(name));
-            for (const CaptionCue& c : track.cues)
-                cues_.append({{e.id, lang, c.startMs, c.text}, NormalizeForSearch(c.text)});
+            for (const CaptionCue& c : track.cues) {
+                hits_.append({e.id, lang, c.startMs, c.text});
+                starts_.append(text_.size());
+                // A normalised text holds no line break: one ends each cue, so no match spans two.
+                text_ += NormalizeForSearch(c.text);
+                text_ += QLatin1Char('\n');
+            }
         }
     }
+    text_.squeeze();
+}
+
+void CaptionIndex::Clear()
+{
+    hits_.clear();
+    starts_.clear();
+    text_.clear();
 }
 
 QVector<CaptionHit> CaptionIndex::Search(const QString& query, int limit) const
@@ -118,12 +137,15 @@ QVector<CaptionHit> CaptionIndex::Search(const QString& query, int limit) const
     const QString q = NormalizeForSearch(query);
     if (q.size() < 2)
         return hits;
-    for (const Cue& c : cues_)
-        if (c.normalized.contains(q)) {
-            hits.append(c.hit);
-            if (hits.size() >= limit)
-                break;
-        }
+    // One pass over the whole text; each match names its cue through the table of starts, and
+    // the search goes on from the next cue.
+    for (int at = text_.indexOf(q); at >= 0 && hits.size() < limit;) {
+        const int cue = int(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+        hits.append(hits_.at(cue));
+        if (cue + 1 >= starts_.size())
+            break;
+        at = text_.indexOf(q, starts_.at(cue + 1));
+    }
     return hits;
 }
 

@@ -1,6 +1,6 @@
 // CaptionIndex — search over what the lessons of a course say: the cues of every caption file
-// kept beside the course's media files, normalised once when built, so a query is one pass
-// over plain strings.
+// kept beside the course's media files, normalised once when built into one buffer, so a query is
+// one pass over it.
 //
 // Normalisation (NormalizeForSearch), the same for the text and the query: case folded;
 // Arabic yeh and alef maksura (ي ى) read as Persian yeh (ی), Arabic kaf (ك) as Persian kaf
@@ -33,19 +33,19 @@ public:
     // Reads the caption files of every media entry (the languages each lists) found in
     // `folder`; missing or unreadable files are left out.
     void Build(const QString& folder, const QVector<ContentEntry>& entries);
-    void Clear() { cues_.clear(); }
-    int size() const { return cues_.size(); }
+    void Clear();
+    int size() const { return hits_.size(); }
 
     // Cues whose normalised text contains the normalised query, in course order then time, at
     // most `limit`; none for a query of fewer than two characters after normalising.
     QVector<CaptionHit> Search(const QString& query, int limit = 50) const;
 
 private:
-    struct Cue {
-        CaptionHit hit;
-        QString normalized;
-    };
-    QVector<Cue> cues_;
+    // Every cue's normalised text, each followed by a line break, in one buffer searched at
+    // once; starts_[i] is where cue i begins in it, and hits_[i] is what a match of it shows.
+    QVector<CaptionHit> hits_;
+    QVector<int> starts_;
+    QString text_;
 };
 
 // A short excerpt of `text` around the first match of `query` (normalised matching), about

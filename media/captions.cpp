@@ -98,7 +98,11 @@ bool ParseTimingLine(const QString& line, qint64& start, qint64& end)
     const int arrow = line.indexOf(QLatin1String("-->"));
     const QString left = line.left(arrow).trimmed();
     const QString right = line.mid(arrow + 3).trimmed();
-    const QString endText = right.section(QRegularExpression(QStringLiteral("[ \\t]")), 0, 0);
+    // The end time runs up to the first blank; cue settings may follow it.
+    int blank = 0;
+    while (blank < right.size() && right.at(blank) != QLatin1Char(' ') && right.at(blank) != QLatin1Char('\t'))
+        ++blank;
+    const QString endText = right.left(blank);
     start = ParseCueTime(left);
     end = ParseCueTime(endText);
     return start >= 0 && end >= 0;

@@ -1,5 +1,6 @@
 #include "settings/settings_screen.h"
 
+#include <QApplication>
 #include <QAudioDeviceInfo>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include "platform/desktop.h"
 #include "store/database.h"
 #include "store/settings.h"
+#include "view/caption_overlay.h"
 #include "view/dialog.h"
 #include "view/help_site.h"
 #include "view/icon_button.h"
@@ -93,6 +95,7 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent)
     InitNight();
     InitNetwork();
     InitVideo();
+    InitCaptions();
     InitAudio();
     InitActions();
     SetContent(body);
@@ -277,6 +280,34 @@ void SSettings::InitVideo()
     }
     row->addStretch();
     form_->addRow(tr("Quality"), group);
+}
+
+// The caption overlays take the look at every paint: a change shows on the next one.
+static void RepaintCaptions()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (MCaption* overlay : top->findChildren<MCaption*>())
+            overlay->update();
+}
+
+void SSettings::InitCaptions()
+{
+    AddSection(tr("Caption Settings"));
+    QComboBox* size = AddCombo(tr("Caption Size"), {tr("Small"), tr("Medium"), tr("Large")}, QStringLiteral("pcapsize"));
+    size->setCurrentIndex(std::max(0, std::min(gSettings->pcapsize.load(), 2)));
+    connect(size, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [](int index) {
+        if (index < 0)
+            return;
+        gSettings->pcapsize = index;
+        gSettings->Save(QStringLiteral("pcapsize"), index);
+        RepaintCaptions();
+    });
+    QCheckBox* band = AddCheck(tr("Caption Background"), QStringLiteral("pcapbg"), gSettings->pcapbg);
+    connect(band, &QCheckBox::clicked, this, [](bool on) {
+        gSettings->pcapbg = on;
+        gSettings->Save(QStringLiteral("pcapbg"), on ? 1 : 0);
+        RepaintCaptions();
+    });
 }
 
 void SSettings::InitAudio()

@@ -34,6 +34,7 @@ private:
     void InitNight();
     void InitNetwork();
     void InitVideo();
+    void InitCaptions();
     void InitAudio();
     void InitActions();
     void AddSection(const QString& title);

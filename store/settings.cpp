@@ -5,6 +5,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
+
 Settings* gSettings = nullptr;
 
 int ParseStoredInt(const QByteArray& bytes)
@@ -53,6 +55,8 @@ void Settings::Load()
         else if (key == QLatin1String("amono")) amono = n;
         else if (key == QLatin1String("aamp")) aamp = n;
         else if (key == QLatin1String("pcap")) pcap = n != 0;
+        else if (key == QLatin1String("pcapsize")) pcapsize = std::max(0, std::min(n, 2));
+        else if (key == QLatin1String("pcapbg")) pcapbg = n != 0;
         else if (key == QLatin1String("pcaplang")) pcaplang = QString::fromUtf8(val);
         else if (key == QLatin1String("uid") && val.size() == 16) uid_ = val;
     }

@@ -57,6 +57,8 @@ public:
     std::atomic<int> amono{0};
     std::atomic<int> aamp{0};
     std::atomic<bool> pcap{false};  // captions shown
+    std::atomic<int> pcapsize{1};   // caption text size: 0 small, 1 medium, 2 large
+    std::atomic<bool> pcapbg{true}; // captions drawn on a dark band
 
     // Layout direction, derived from the catalogue at start-up; never stored.
     std::atomic<bool> ltr{false};

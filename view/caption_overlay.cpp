@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include "store/settings.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -53,14 +55,34 @@ QString MCaption::ShownText() const
     return texts.join(QLatin1Char('\n'));
 }
 
+CaptionLook MCaption::SettingsLook()
+{
+    CaptionLook look;
+    if (gSettings) {
+        look.size = std::max(0, std::min(gSettings->pcapsize.load(), 2));
+        look.background = gSettings->pcapbg;
+    }
+    return look;
+}
+
+int MCaption::TextPixels(int height, int lookSize)
+{
+    // Readable from the narrow layout to full screen: the size follows the picture's height;
+    // small and large are three quarters and four thirds of medium.
+    static const int numerator[] = {3, 1, 4};
+    static const int denominator[] = {4, 1, 3};
+    const int i = std::max(0, std::min(lookSize, 2));
+    const int medium = std::max(14, std::min(height / 18, 48));
+    return std::max(11, medium * numerator[i] / denominator[i]);
+}
+
 void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts,
-                         Qt::LayoutDirection direction)
+                         Qt::LayoutDirection direction, CaptionLook look)
 {
     if (texts.isEmpty() || size.width() < 40 || size.height() < 40)
         return;
-    // Readable from the narrow layout to full screen: the size follows the picture's height.
     QFont font = painter.font();
-    font.setPixelSize(std::max(14, std::min(size.height() / 18, 48)));
+    font.setPixelSize(TextPixels(size.height(), look.size));
     font.setBold(false);
     const qreal lineWidth = size.width() * 0.86;
     const qreal pad = font.pixelSize() * 0.3;
@@ -105,7 +127,14 @@ void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin,
             const QTextLine line = l.layout->lineAt(i);
             QRectF box = line.naturalTextRect().translated(origin);
             box.adjust(-pad, -pad / 2, pad, pad / 2);
-            painter.fillRect(box, QColor(0, 0, 0, 170));
+            if (look.background)
+                painter.fillRect(box, QColor(0, 0, 0, 170));
+        }
+        // Without the band, a dark outline keeps white text readable on a light picture.
+        if (!look.background) {
+            painter.setPen(QColor(0, 0, 0, 200));
+            for (const QPointF& shift : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+                l.layout->draw(&painter, origin + shift);
         }
         painter.setPen(Qt::white);
         l.layout->draw(&painter, origin);
@@ -122,5 +151,5 @@ void MCaption::paintEvent(QPaintEvent*)
     for (int i : shown_)
         texts << cues_.at(i).text;
     QPainter painter(this);
-    PaintCues(painter, size(), bottomMargin_, texts);
+    PaintCues(painter, size(), bottomMargin_, texts, Qt::LayoutDirectionAuto, SettingsLook());
 }

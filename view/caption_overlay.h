@@ -13,6 +13,13 @@
 
 #include "media/captions.h"
 
+// How cues are drawn: the text size (0 small, 1 medium, 2 large) and whether a dark band lies
+// under each line. The overlay takes the settings' values (pcapsize, pcapbg) at every paint.
+struct CaptionLook {
+    int size = 1;
+    bool background = true;
+};
+
 class MCaption : public QWidget {
     Q_OBJECT
 public:
@@ -35,7 +42,11 @@ public:
     // layout rule. `direction` forces every cue's base direction (tests build reference
     // pictures with it); Qt::LayoutDirectionAuto takes each cue's own (CueIsRightToLeft).
     static void PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts,
-                          Qt::LayoutDirection direction = Qt::LayoutDirectionAuto);
+                          Qt::LayoutDirection direction = Qt::LayoutDirectionAuto, CaptionLook look = {});
+    // The look the settings ask for (the defaults before the settings exist).
+    static CaptionLook SettingsLook();
+    // Pixel size of the cue text in a picture `height` pixels high.
+    static int TextPixels(int height, int lookSize);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

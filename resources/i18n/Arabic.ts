@@ -414,6 +414,26 @@
         <translation>مساعدة الإعدادات</translation>
     </message>
     <message>
+        <source>Caption Settings</source>
+        <translation>إعدادات الترجمة النصية</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>حجم الترجمة النصية</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>صغير</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>كبير</translation>
+    </message>
+    <message>
+        <source>Caption Background</source>
+        <translation>خلفية الترجمة النصية</translation>
+    </message>
+    <message>
         <source>General Settings</source>
         <translation>الإعدادات العامة</translation>
     </message>

@@ -418,6 +418,26 @@
         <translation>Settings Help</translation>
     </message>
     <message>
+        <source>Caption Settings</source>
+        <translation>Caption Settings</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>Caption Size</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>Caption Background</source>
+        <translation>Caption Background</translation>
+    </message>
+    <message>
         <source>General Settings</source>
         <translation>General Settings</translation>
     </message>

@@ -418,6 +418,26 @@
         <translation>راهنمای تنظیمات</translation>
     </message>
     <message>
+        <source>Caption Settings</source>
+        <translation>تنظیمات زیرنویس</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>اندازهٔ زیرنویس</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>کوچک</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>بزرگ</translation>
+    </message>
+    <message>
+        <source>Caption Background</source>
+        <translation>پس‌زمینهٔ زیرنویس</translation>
+    </message>
+    <message>
         <source>General Settings</source>
         <translation>تنظیمات عمومی</translation>
     </message>

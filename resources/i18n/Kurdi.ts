@@ -418,6 +418,26 @@
         <translation>یارمەتیی ڕێکخستنەکان</translation>
     </message>
     <message>
+        <source>Caption Settings</source>
+        <translation>ڕێکخستنەکانی ژێرنووس</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>قەبارەی ژێرنووس</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>بچووک</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>گەورە</translation>
+    </message>
+    <message>
+        <source>Caption Background</source>
+        <translation>باکگراوندی ژێرنووس</translation>
+    </message>
+    <message>
         <source>General Settings</source>
         <translation>ڕێکخستنە گشتییەکان</translation>
     </message>

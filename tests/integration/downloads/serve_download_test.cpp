@@ -4,10 +4,17 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <functional>
@@ -40,6 +47,21 @@ void AddCourse(const QString& folder)
     q.addBindValue(kLid);
     q.addBindValue(kCid);
     q.addBindValue(folder);
+    ASSERT_TRUE(q.exec());
+}
+
+// A course whose content lists the one lesson kMid with caption languages `langs`.
+void AddCourseWithCaptions(const QString& folder, qint64 size, const QJsonArray& langs)
+{
+    ASSERT_NO_FATAL_FAILURE(AddCourse(folder));
+    const QJsonArray content{QJsonObject{{"type", "vid"}, {"_id", QString::fromLatin1(kMid.toHex())}, {"stat", 1},
+                                         {"name", "lesson"}, {"size", QJsonArray{double(size), 0}},
+                                         {"cdn", QJsonArray{1, 0}}, {"captions", langs}}};
+    QSqlQuery q;
+    q.prepare("UPDATE courses SET data=? WHERE lid=? AND cid=?");
+    q.addBindValue(QJsonDocument(content).toJson(QJsonDocument::Compact));
+    q.addBindValue(kLid);
+    q.addBindValue(kCid);
     ASSERT_TRUE(q.exec());
 }
 
@@ -244,4 +266,107 @@ TEST(ServeDownload, ReplyLongerThanTheRestIsNotStored)
     EXPECT_EQ(local.size(), bytes.size());
     EXPECT_TRUE(local.readAll() == bytes);
     EXPECT_TRUE(serve.WaitForRequests(2, 5000)) << "the long reply is refused and asked again";
+}
+
+// A lesson's caption files come with its media file, from the same path and token; a language
+// the server does not have, or one it answers wrongly, leaves the lesson downloaded all the same.
+TEST(ServeDownload, CaptionsComeWithTheMediaFileAndAMissingOneFailsNothing)
+{
+    TempStore store;
+    ASSERT_TRUE(store.ok());
+    QTemporaryDir media, course;
+    const QString mid = QString::fromLatin1(kMid.toHex());
+    const QByteArray bytes = TestContainer(300000, 5);
+    const QString served = PlaceMediaFile(media.path(), kLid, kCid, mid, bytes).section('/', 0, -2);
+    const QByteArray en = "WEBVTT\n\n00:00.000 --> 00:01.000\nHello\n";
+    const QByteArray fa = "WEBVTT\n\n00:00.000 --> 00:01.000\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n";
+    for (const auto& [lang, text] : {std::make_pair("en", en), std::make_pair("fa", fa)}) {
+        QFile f(served + "/" + mid + "." + lang + ".vtt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    ServeProcess serve;
+    ServeProcess::Config config;
+    config.media = media.path();
+    config.token = kToken;
+    config.listen = "::1";
+    ASSERT_TRUE(serve.Start(config)) << serve.error().toStdString();
+
+    // The content lists three languages; "ar" is not on the server.
+    ASSERT_NO_FATAL_FAILURE(AddCourseWithCaptions(course.path(), bytes.size(), {"en", "fa", "ar"}));
+
+    SDownloads list;
+    int stored = 0;
+    QObject::connect(&list, &SDownloads::CaptionsStored, [&](const QByteArray& lid, const QByteArray& cid) {
+        EXPECT_EQ(lid, kLid);
+        EXPECT_EQ(cid, kCid);
+        ++stored;
+    });
+    OpenWindow(list, serve.domain());
+    list.Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty() && !list.FetchingCaptions(); }, 30000));
+
+    const auto read = [&](const QString& name) {
+        QFile f(course.path() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(read(mid + ".vexa") == bytes);
+    EXPECT_EQ(read(mid + ".en.vtt"), en);
+    EXPECT_EQ(read(mid + ".fa.vtt"), fa);
+    EXPECT_FALSE(QFile::exists(course.path() + "/" + mid + ".ar.vtt"));
+    EXPECT_EQ(stored, 2);
+
+    // Every caption request named the media file's path and token.
+    QStringList captionPaths;
+    for (const QJsonObject& entry : serve.Requests())
+        if (entry["path"].toString().endsWith(".vtt"))
+            captionPaths << entry["path"].toString();
+    EXPECT_TRUE(captionPaths.contains("/" + QString::fromLatin1(kLid.toHex()) + "/" + kToken + "/" +
+                                      QString::fromLatin1(kCid.toHex()) + "/" + mid + ".fa.vtt"))
+        << captionPaths.join(' ').toStdString();
+}
+
+// Deleting a lesson's files while its captions are still coming drops them: nothing is written
+// into the course folder afterwards.
+TEST(ServeDownload, ReleasingALessonDropsItsCaptionsInFlight)
+{
+    TempStore store;
+    ASSERT_TRUE(store.ok());
+    QTemporaryDir media, course;
+    const QString mid = QString::fromLatin1(kMid.toHex());
+    const QByteArray bytes = TestContainer(200000, 6);
+    const QString served = PlaceMediaFile(media.path(), kLid, kCid, mid, bytes).section('/', 0, -2);
+    QFile vtt(served + "/" + mid + ".en.vtt");
+    ASSERT_TRUE(vtt.open(QIODevice::WriteOnly));
+    vtt.write("WEBVTT\n\n00:00.000 --> 00:01.000\nA caption that arrives slowly\n");
+    vtt.close();
+
+    ServeProcess serve;
+    ServeProcess::Config config;
+    config.media = media.path();
+    config.token = kToken;
+    config.listen = "::1";
+    config.faults = R"([{"kind": "download", "path": ".en.vtt", "rate": 8}])";
+    ASSERT_TRUE(serve.Start(config)) << serve.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AddCourseWithCaptions(course.path(), bytes.size(), {"en"}));
+
+    SDownloads list;
+    OpenWindow(list, serve.domain());
+    list.Add(kLid, kCid, kMid, false, bytes.size(), "lesson");
+    ASSERT_TRUE(WaitFor([&] { return list.Rows().isEmpty(); }, 30000));
+    ASSERT_TRUE(list.FetchingCaptions());
+    list.ReleaseFiles(kLid, kCid, kMid);
+    EXPECT_FALSE(list.FetchingCaptions());
+    // A second request for the same file, sent now at the same throttled rate, ends after the
+    // dropped one would have: by then nothing of it has been stored.
+    QNetworkAccessManager http;
+    QNetworkReply* same = http.get(QNetworkRequest(QUrl("http://dl0." + serve.domain() + "/" + QString::fromLatin1(kLid.toHex()) +
+                                                        "/" + kToken + "/" + QString::fromLatin1(kCid.toHex()) + "/" + mid +
+                                                        ".en.vtt?bytes=0")));
+    ASSERT_TRUE(WaitFor([&] { return same->isFinished(); }, 60000));
+    EXPECT_EQ(same->error(), QNetworkReply::NoError) << same->errorString().toStdString();
+    same->deleteLater();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(course.path()).entryList({"*.vtt*"}, QDir::Files), QStringList());
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "store/settings.h"
 #include "support/app_modal.h"
 #include "support/temp_store.h"
+#include "view/caption_overlay.h"
 #include "view/dialog.h"
 #include "view/seek_slider.h"
 
@@ -191,6 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"QualityLow", Click<QRadioButton>("qualityLow"), "vquality", "3",
                     [] { return gSettings->vquality == 3; }},
         ControlCase{"Mono", Click<QCheckBox>("amono"), "amono", "1", [] { return gSettings->amono == 1; }},
+        ControlCase{"CaptionLarge", Choose("pcapsize", "Large"), "pcapsize", "2", [] { return gSettings->pcapsize == 2; }},
+        ControlCase{"CaptionSmall", Choose("pcapsize", "Small"), "pcapsize", "0", [] { return gSettings->pcapsize == 0; }},
+        ControlCase{"CaptionBand", Click<QCheckBox>("pcapbg"), "pcapbg", "0", [] { return !gSettings->pcapbg; }},
         ControlCase{"Amplify", Click<QCheckBox>("aamp"), "aamp", "1", [] { return gSettings->aamp == 1; }},
         ControlCase{"SampleType", Choose("asample", "Int16"), "asample", "Int16",
                     [] { return gSettings->asample == "Int16"; }},
@@ -424,4 +429,92 @@ TEST_F(SettingsScreen, WheelOverAComboScrollsThePaneInsteadOfChangingIt)
     wheelDown();
     EXPECT_EQ(rate->currentText(), "48000");
     EXPECT_EQ(bar->value(), scrolled);
+}
+
+namespace {
+
+// What the overlay drew: the height of the rows holding white text, and how many pixels are
+// the translucent dark band (alpha 170) under it.
+struct Drawn {
+    int textRows = 0;
+    int bandPixels = 0;
+};
+
+Drawn Measure(MCaption& overlay)
+{
+    QImage image(overlay.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    overlay.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int top = -1, bottom = -1;
+    Drawn drawn;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 170 && qRed(p) < 8)
+                ++drawn.bandPixels;
+            if (qAlpha(p) > 200 && qRed(p) > 200) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        }
+    drawn.textRows = top < 0 ? 0 : bottom - top + 1;
+    return drawn;
+}
+
+}  // namespace
+
+// The overlay draws with what the pane last chose: three sizes in order, the band on and off.
+TEST_F(SettingsScreen, CaptionOverlayFollowsCaptionSizeAndBackground)
+{
+    SSettings& pane = Build();
+    MCaption overlay;
+    overlay.resize(640, 360);
+    overlay.SetCues({{0, 5000, QStringLiteral("Hello, captions")}});
+    overlay.SetTime(1000);
+
+    const Drawn medium = Measure(overlay);
+    ASSERT_GT(medium.textRows, 0);
+    pane.findChild<QComboBox*>("pcapsize")->setCurrentText("Large");
+    const Drawn large = Measure(overlay);
+    pane.findChild<QComboBox*>("pcapsize")->setCurrentText("Small");
+    const Drawn small = Measure(overlay);
+    EXPECT_LT(small.textRows, medium.textRows);
+    EXPECT_LT(medium.textRows, large.textRows);
+    EXPECT_GT(small.bandPixels, 0);
+    EXPECT_LT(small.bandPixels, medium.bandPixels);
+    EXPECT_LT(medium.bandPixels, large.bandPixels);
+
+    pane.findChild<QCheckBox*>("pcapbg")->click();
+    const Drawn bare = Measure(overlay);
+    EXPECT_EQ(bare.textRows, small.textRows);
+    EXPECT_LT(bare.bandPixels, small.bandPixels / 20);
+    pane.findChild<QCheckBox*>("pcapbg")->click();
+    EXPECT_EQ(Measure(overlay).bandPixels, small.bandPixels);
+}
+
+// Right to left, the caption controls stand on the other side of their labels.
+TEST_F(SettingsScreen, CaptionControlsMirrorRightToLeft)
+{
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        SSettings& pane = Build();
+        pane.setLayoutDirection(direction);
+        pane.resize(500, 900);
+        pane.show();
+        auto* size = Child<QComboBox>("pcapsize");
+        QLabel* label = nullptr;
+        for (QLabel* l : pane.findChildren<QLabel*>())
+            if (l->text() == "Caption Size")
+                label = l;
+        ASSERT_NE(label, nullptr);
+        QApplication::processEvents();
+        const int comboX = size->mapTo(&pane, QPoint(0, 0)).x();
+        const int labelX = label->mapTo(&pane, QPoint(0, 0)).x();
+        if (direction == Qt::RightToLeft)
+            EXPECT_LT(comboX, labelX);
+        else
+            EXPECT_GT(comboX, labelX);
+        pane_.reset();
+    }
 }

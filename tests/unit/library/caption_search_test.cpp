@@ -84,6 +84,43 @@ TEST(CaptionSearch, IndexReadsEveryListedFileOfTheCourse)
     EXPECT_TRUE(index.Search(QStringLiteral("not listed")).isEmpty());
 }
 
+// The index keeps every cue's text in one buffer: a match never runs from one cue into the
+// next, a cue that matches twice is one hit, the last cue is found, and a rebuild replaces all.
+TEST(CaptionSearch, MatchesStayWithinTheirCue)
+{
+    QTemporaryDir dir;
+    const QString a = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
+    Write(dir.filePath(a + ".en.vtt"), "WEBVTT\n\n00:01.000 --> 00:02.000\nhello wor\n\n"
+                                       "00:02.000 --> 00:03.000\nld again, again\n\n"
+                                       "00:03.000 --> 00:04.000\nlast words\n");
+    const QJsonArray content = QJsonDocument::fromJson(
+        QStringLiteral(R"([{"type": "vid", "_id": "%1", "stat": 1, "cdn": [1], "captions": ["en"]}])").arg(a).toUtf8()).array();
+    const CourseOutline outline = BuildOutline(dir.path(), QJsonObject(), content, QJsonObject());
+    CaptionIndex index;
+    index.Build(dir.path(), outline.entries);
+    ASSERT_EQ(index.size(), 3);
+    const struct {
+        const char* query;
+        QVector<qint64> starts;
+    } cases[] = {
+        {"world", {}},           // "wor" ends one cue, "ld" starts the next
+        {"wor ld", {}},
+        {"again", {2000}},       // twice in one cue
+        {"words", {3000}},       // the last cue
+        {"o", {}},               // too short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        QVector<qint64> starts;
+        for (const CaptionHit& hit : index.Search(QString::fromUtf8(c.query)))
+            starts << hit.startMs;
+        EXPECT_EQ(starts, c.starts);
+    }
+    index.Build(dir.path(), {});
+    EXPECT_EQ(index.size(), 0);
+    EXPECT_TRUE(index.Search(QStringLiteral("again")).isEmpty());
+}
+
 TEST(CaptionSearch, ExcerptKeepsTheWordsAroundTheMatch)
 {
     const QString text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");

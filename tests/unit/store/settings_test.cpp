@@ -48,6 +48,8 @@ TEST(Settings, EmptyTableGivesDefaults)
     EXPECT_EQ(s.adevice, "Default Output Device");
     EXPECT_EQ(s.asample, "Auto");
     EXPECT_EQ(s.arate, 0);
+    EXPECT_EQ(s.pcapsize, 1);
+    EXPECT_TRUE(s.pcapbg);
     EXPECT_FALSE(s.ltr);
 }
 
@@ -69,6 +71,10 @@ TEST(Settings, DecodingAndClamps)
         {"pcont", "0", [](const Settings& s) { return int(s.pcont.load()); }, 0},
         {"ppause", "2", [](const Settings& s) { return int(s.ppause.load()); }, 1},
         {"vgpu", "", [](const Settings& s) { return int(s.vgpu.load()); }, 0},
+        {"pcapsize", "2", [](const Settings& s) { return s.pcapsize.load(); }, 2},
+        {"pcapsize", "9", [](const Settings& s) { return s.pcapsize.load(); }, 2},
+        {"pcapsize", "-3", [](const Settings& s) { return s.pcapsize.load(); }, 0},
+        {"pcapbg", "0", [](const Settings& s) { return int(s.pcapbg.load()); }, 0},
     };
     for (const Case& c : cases) {
         Put(c.key, c.val);
