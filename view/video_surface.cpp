@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
 
 #include <cmath>
 
@@ -145,16 +144,18 @@ void MVideoC::paintEvent(QPaintEvent*)
     // A view on the frame's plane, not a copy; it lives only for this paint.
     QImage image(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_RGB32);
     const qreal dpr = devicePixelRatioF();
-    const QRect at = PictureRect(target_, image.size(), dpr);
-    if (at.size() != target_.size()) {
+    // Placed in device pixels: a picture a pixel or two off the rectangle's size sits in its
+    // middle, one to one, whatever the ratio.
+    const QRect device(0, 0, int(std::lround(target_.width() * dpr)), int(std::lround(target_.height() * dpr)));
+    const QRect at = PictureRect(device, image.size(), 1.0);
+    if (at.size() != device.size()) {
+        p.fillRect(target_, Qt::black);
         image.setDevicePixelRatio(dpr);
-        p.drawImage(at.topLeft(), image);
-        for (const QRect& strip : QRegion(target_).subtracted(at))
-            p.fillRect(strip, Qt::black);
+        p.drawImage(QPointF(target_.topLeft()) + QPointF(at.topLeft()) / dpr, image);
     } else {
         p.drawImage(target_, image, image.rect());
     }
-    NotePainted(int(std::lround(at.width() * dpr)), int(std::lround(at.height() * dpr)), FrameObserver::Paint::Toolkit);
+    NotePainted(at.width(), at.height(), FrameObserver::Paint::Toolkit);
 }
 
 QRect MVideoC::PictureRect(const QRect& target, const QSize& picture, qreal dpr)

@@ -4,8 +4,9 @@
 // picture, the pixels a slightly smaller picture leaves are black, and a part of the window
 // uncovered again shows the current picture, not one the toolkit's buffer still holds. Each
 // check also asks the surface how it painted the picture (the frame observer): put straight
-// into the window, or through the toolkit. The same checks run again at device pixel ratio 2
-// (QT_SCALE_FACTOR), where pictures come in device pixels and points are taken in them.
+// into the window, or through the toolkit. The same checks run again at device pixel ratios 2
+// and 1.5 (QT_SCALE_FACTOR), where pictures come in device pixels and points are taken in them;
+// at a fractional ratio every picture goes through the toolkit.
 #include "view/player_screen.h"
 #include "view/video_surface.h"
 
@@ -35,22 +36,28 @@ QImage Shot(WMain& screen)
     return image;
 }
 
-// The ratio of device pixels to the screen's pixels: a whole number in these runs.
-int Ratio()
+// The ratio of device pixels to the screen's pixels.
+qreal Ratio()
 {
-    return int(std::lround(QGuiApplication::primaryScreen()->devicePixelRatio()));
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+// A length in the screen's own pixels as device pixels.
+int Device(int logical)
+{
+    return int(std::lround(logical * Ratio()));
 }
 
 // The colour at a point given in the screen's own (logical) pixels.
 QColor At(const QImage& shot, int x, int y)
 {
-    return shot.pixelColor(x * Ratio(), y * Ratio());
+    return shot.pixelColor(int(x * Ratio()), int(y * Ratio()));
 }
 
 // A one-colour picture the size of the 640 × 360 screen in device pixels, less `less` of them.
 VideoFrame Picture(QRgb colour, int less = 0)
 {
-    return viewtest::SolidRgb(640 * Ratio() - less, 360 * Ratio() - less, colour);
+    return viewtest::SolidRgb(Device(640) - less, Device(360) - less, colour);
 }
 
 std::string Name(const QColor& c)
@@ -72,6 +79,15 @@ public:
     Paint last = Paint::OpenGL;
     int count = 0;
 };
+
+std::string Name(FrameObserver::Paint how);
+
+// How a picture nothing covers is painted: put straight in at whole ratios, through the toolkit
+// at fractional ones.
+std::string Uncovered()
+{
+    return Name(Ratio() == std::round(Ratio()) ? FrameObserver::Paint::Direct : FrameObserver::Paint::Toolkit);
+}
 
 std::string Name(FrameObserver::Paint how)
 {
@@ -142,7 +158,7 @@ TEST_F(DirectPicture, TheBarsOverTheVideoBlendWithTheCurrentPicture)
         const QImage s = Shot(screen_);
         return At(s, 320, 180) == QColor(0, 0, 255) && At(s, underBar.x(), underBar.y()) == QColor(0, 0, 255);
     })) << "with the bars gone the whole picture shows: " << Name(At(Shot(screen_), underBar.x(), underBar.y()));
-    EXPECT_EQ(Name(paints_.last), Name(FrameObserver::Paint::Direct));
+    EXPECT_EQ(Name(paints_.last), Uncovered());
 
     // The bars come back (the toolkit paints them over the current picture); every picture
     // after that must still be blended under them, not put over them.
@@ -172,7 +188,7 @@ TEST_F(DirectPicture, ASlightlySmallerPictureLeavesBlackEdgesNotAnOlderPicture)
     // The graph keeps sizes even while the layout may not: a picture two device pixels smaller
     // each way sits centred, a one-pixel black frame around it (device pixels from here on).
     screen_.ShowFrame(Picture(0xFF0000FF, 2));
-    const int right = 640 * Ratio() - 1, bottom = 360 * Ratio() - 1;
+    const int right = Device(640) - 1, bottom = Device(360) - 1;
     const bool edges = WaitFor([&] {
         const QImage s = Shot(screen_);
         return s.pixelColor(1, 1) == QColor(0, 0, 255) && s.pixelColor(right - 1, bottom - 1) == QColor(0, 0, 255)
@@ -182,7 +198,7 @@ TEST_F(DirectPicture, ASlightlySmallerPictureLeavesBlackEdgesNotAnOlderPicture)
     const QImage s = Shot(screen_);
     EXPECT_TRUE(edges) << "corner " << Name(s.pixelColor(0, 0)) << ", inside " << Name(s.pixelColor(1, 1))
                        << ", far corner " << Name(s.pixelColor(right, bottom));
-    EXPECT_EQ(Name(paints_.last), Name(FrameObserver::Paint::Direct));
+    EXPECT_EQ(Name(paints_.last), Uncovered());
 }
 
 TEST_F(DirectPicture, APartUncoveredAgainShowsTheCurrentPicture)
@@ -192,7 +208,7 @@ TEST_F(DirectPicture, APartUncoveredAgainShowsTheCurrentPicture)
     ASSERT_TRUE(WaitFor([&] { return At(Shot(screen_), 320, 180) == QColor(255, 0, 0); }));
     screen_.ShowFrame(Picture(0xFF0000FF));
     ASSERT_TRUE(WaitFor([&] { return At(Shot(screen_), 320, 180) == QColor(0, 0, 255); }));
-    ASSERT_EQ(Name(paints_.last), Name(FrameObserver::Paint::Direct));
+    ASSERT_EQ(Name(paints_.last), Uncovered());
     const int painted = paints_.count;
 
     // Another program's window over ours, then gone: the server asks us to paint what it hid.
@@ -201,7 +217,7 @@ TEST_F(DirectPicture, APartUncoveredAgainShowsTheCurrentPicture)
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.background_pixel = WhitePixel(d, DefaultScreen(d));
-    const Window cover = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 640 * Ratio(), 360 * Ratio(), 0, CopyFromParent, InputOutput,
+    const Window cover = XCreateWindow(d, DefaultRootWindow(d), 0, 0, unsigned(Device(640)), unsigned(Device(360)), 0, CopyFromParent, InputOutput,
                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
     XMapRaised(d, cover);
     XSync(d, False);
