@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace uicheck {
@@ -93,8 +94,10 @@ inline QRect Ink(const QImage& image, const QRect& area, int threshold = 60)
 {
     const qreal dpr = image.devicePixelRatioF();
     if (dpr != 1.0) {
-        const QRect device(QPoint(int(area.left() * dpr), int(area.top() * dpr)),
-                           QPoint(int((area.right() + 1) * dpr) - 1, int((area.bottom() + 1) * dpr) - 1));
+        // The device pixels wholly inside the area: at a fractional ratio its edge pixels are
+        // shared with the neighbours.
+        const QRect device(QPoint(int(std::ceil(area.left() * dpr)), int(std::ceil(area.top() * dpr))),
+                           QPoint(int(std::floor((area.right() + 1) * dpr)) - 1, int(std::floor((area.bottom() + 1) * dpr)) - 1));
         QImage plain = image;
         plain.setDevicePixelRatio(1.0);
         const QRect ink = Ink(plain, device, threshold);

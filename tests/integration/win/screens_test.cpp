@@ -92,10 +92,14 @@ void MakePackage(const QString& dir, const QString& cid, const QByteArray& info,
     ASSERT_TRUE(QFile::copy(video, dir + "/media/" + kVideo + ".vexa"));
 }
 
-// Where a picture goes: <build>/screens/<language>/<name>.png.
+// Where a picture goes: <build>/screens/<language>/<name>.png, or <language>-x<ratio> when the
+// run scales.
 QString Save(const QImage& image, const QString& language, const QString& name)
 {
-    const QString dir = QStringLiteral(LUMBO_BINARY_DIR "/screens/") + language;
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QString dir = QStringLiteral(LUMBO_BINARY_DIR "/screens/") + language;
+    if (ratio != 1.0)
+        dir += QStringLiteral("-x") + QString::number(ratio);
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(image.save(path)) << path.toStdString();
