@@ -5,6 +5,7 @@
 #include "exam/exam_accessible.h"
 #include "library/course_import.h"
 #include "library/entry_accessible.h"
+#include "platform/window_system.h"
 #include "store/database.h"
 #include "store/settings.h"
 #include "view/dialog.h"
@@ -61,7 +62,14 @@ void RaiseMainThreadPriority()
 void SetToolkitOptions()
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    // A scale the desktop states (its text DPI: 120 for 125 %, 144 for 150 %, also what a larger
+    // text setting sets) is taken as it is, fractions included; rounded, 125 % would give 100 %,
+    // leaving our pixel-sized texts as small as before, and 150 % would give 200 %. Without a
+    // stated DPI the toolkit guesses one from the monitor's size in millimetres; that guess
+    // (1.04 on a common 100 dpi screen) is rounded to whole ratios.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(platform::DesktopDpi() > 0
+                                                             ? Qt::HighDpiScaleFactorRoundingPolicy::PassThrough
+                                                             : Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     // Windows start without OpenGL: the painter surface never uses it, and making a window able
     // to compose OpenGL children loads the whole OpenGL driver (tens of MB). The player screen

@@ -5,7 +5,8 @@
 // "<event> <wall-clock ns>" ("start", "seek", "picture": the first picture painted after
 // either), a line "size W H" whenever the painted picture's size in pixels changes, and when
 // the player exits (its normal close, which SIGTERM runs too) one line
-// "frames due D shown S painted P dropped-before-scale B dropped-after-scale A".
+// "frames due D shown S painted P dropped-before-scale B dropped-after-scale A direct T" (T: the
+// pictures put straight into the window).
 #include "app/player_main.h"
 #include "media/frame_observer.h"
 
@@ -37,9 +38,11 @@ public:
         (stage == Drop::BeforeScale ? droppedBefore_ : droppedAfter_).fetch_add(1, std::memory_order_relaxed);
     }
     void PictureShown() override { shown_.fetch_add(1, std::memory_order_relaxed); }
-    void PicturePainted(int width, int height, Paint) override
+    void PicturePainted(int width, int height, Paint how) override
     {
         painted_.fetch_add(1, std::memory_order_relaxed);
+        if (how == Paint::Direct)
+            direct_.fetch_add(1, std::memory_order_relaxed);
         if (asked_.exchange(false))
             Event("picture");
         const long long size = (static_cast<long long>(width) << 32) | static_cast<unsigned>(height);
@@ -53,7 +56,7 @@ private:
         const long long shown = shown_, before = droppedBefore_, after = droppedAfter_;
         Write("frames due " + std::to_string(shown + before + after) + " shown " + std::to_string(shown)
               + " painted " + std::to_string(painted_.load()) + " dropped-before-scale " + std::to_string(before)
-              + " dropped-after-scale " + std::to_string(after));
+              + " dropped-after-scale " + std::to_string(after) + " direct " + std::to_string(direct_.load()));
     }
     void Write(const std::string& line)
     {
@@ -72,7 +75,7 @@ private:
     }
 
     const std::string path_;
-    std::atomic<long long> droppedBefore_{0}, droppedAfter_{0}, shown_{0}, painted_{0};
+    std::atomic<long long> droppedBefore_{0}, droppedAfter_{0}, shown_{0}, painted_{0}, direct_{0};
     std::atomic<bool> asked_{false};
     std::atomic<long long> size_{0};  // width << 32 | height of the last picture painted
     std::mutex lock_;

@@ -38,6 +38,9 @@
 # LUMBO_PLAY_SMAPS=1 adds, per run, where the resident memory is at the end of the steady part:
 # /proc/PID/smaps summed by kind of mapping (heap, other anonymous, shared memory, libraries,
 # files).
+# LUMBO_PLAY_SCALE=RATIO runs our player (and the baseline) at that device pixel ratio
+# (QT_SCALE_FACTOR) on a 3840 × 2160 display, its clicks scaled to match; mpv draws the same
+# device-pixel rectangle. LUMBO_PLAY_RES=720 limits the runs to one lesson.
 #
 # LUMBO_PLAY_BASELINE=PLAYER_BINARY adds runs of another build of the player (for example the
 # previous version's lumboplayer_counted, or an older lumboplayer that counted pictures itself
@@ -67,6 +70,9 @@ done
 command -v mpv > /dev/null || { echo "mpv is not installed" >&2; exit 1; }
 TICK=$(getconf CLK_TCK)
 PY=/usr/bin/python3
+SCALE=${LUMBO_PLAY_SCALE:-1}
+SCREEN=1920x1080
+[ "$SCALE" = 1 ] || SCREEN=3840x2160
 
 WORK=$(mktemp -d /tmp/lumbo-play.XXXXXX)
 SERVE_PID=""; PID=""; XVFB_PID=""
@@ -106,14 +112,14 @@ thread_split() {
 # A display below 10 that nobody uses.
 for n in 9 8 7 6 5 4 3 2 1; do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 "$SCREEN"x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_for 5 test -e "/tmp/.X11-unix/X$n" && { export DISPLAY=":$n"; break; }
   kill "$XVFB_PID" 2>/dev/null; XVFB_PID=""
 done
 [ -n "$XVFB_PID" ] || { echo "no free X display below 10" >&2; exit 1; }
 CONDITIONS=$OUT/play_conditions.txt
-{ echo "display $DISPLAY (Xvfb 1920x1080x24), $(nproc) cores, $PLAY s per run, $ROUNDS runs each"; } > "$CONDITIONS"
+{ echo "display $DISPLAY (Xvfb ${SCREEN}x24, device pixel ratio $SCALE), $(nproc) cores, $PLAY s per run, $ROUNDS runs each"; } > "$CONDITIONS"
 
 # The 1080p lesson: 60 s of 1920 × 1080 at 30 fps, same settings as the 720p one.
 if [ ! -f "$DATA/lesson1080.vexa" ]; then
@@ -144,7 +150,10 @@ window_of() {  # the player's visible top-level window at least $1 px wide
   done
   return 1
 }
-click() { xdotool mousemove --window "$WIN" "$1" "$2" click 1; }
+click() {  # at window coordinates of the unscaled layout
+  xdotool mousemove --window "$WIN" "$(awk -v v="$1" -v s="$SCALE" 'BEGIN {print int(v * s)}')" \
+    "$(awk -v v="$2" -v s="$SCALE" 'BEGIN {print int(v * s)}')" click 1
+}
 # ms from each line starting with $2 to the next line starting with $3 in file $1 (lines
 # "<event> <ns>"), one per line.
 span_ms() {
@@ -218,7 +227,7 @@ ours() {
   fi
   cp "$vexa" "$XDG_DATA_HOME/LumboPlayer/courses/$LID/$CID/$id.vexa"
   rm -f "$stats"
-  LUMBO_FRAME_STATS=$stats "$player" > "$WORK/player$who$res.$round.log" 2>&1 &
+  QT_SCALE_FACTOR=$SCALE LUMBO_FRAME_STATS=$stats "$player" > "$WORK/player$who$res.$round.log" 2>&1 &
   PID=$!
   wait_for 90 window_of 300 || { echo "no language dialog" >&2; stop_pid; return 1; }
   WIN=$(window_of 300); sleep 1

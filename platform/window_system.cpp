@@ -3,8 +3,12 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 
 namespace platform {
 
@@ -86,6 +90,27 @@ void Activate(QWidget* window)
         XFlush(d);
     }
     XCloseDisplay(d);
+}
+
+int DesktopDpi()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 0;
+    int dpi = 0;
+    // The root window's resource string as the desktop set it (xrdb, the settings daemon).
+    if (const char* resources = XResourceManagerString(d)) {
+        XrmInitialize();
+        if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+            char* type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+                dpi = std::max(0, std::atoi(value.addr));
+            XrmDestroyDatabase(db);
+        }
+    }
+    XCloseDisplay(d);
+    return dpi;
 }
 
 }  // namespace platform

@@ -18,4 +18,9 @@ bool SetTopmost(QWidget* window, bool topmost);
 // Qt's activateWindow.
 void Activate(QWidget* window);
 
+// The dots per inch the desktop states for its text and pictures (the Xft.dpi resource of the
+// display named by DISPLAY), or 0 when it states none or no display opens. Callable before the
+// toolkit starts.
+int DesktopDpi();
+
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
 
 #include <cmath>
 
@@ -69,7 +68,12 @@ bool MVideoC::PutDirect()
         return false;
     QWidget* host = nativeParentWidget();
     QWindow* handle = host ? host->windowHandle() : nullptr;
-    if (!handle || !handle->isExposed() || !host->internalWinId() || devicePixelRatioF() != 1.0)
+    // The native window counts device pixels. At a whole ratio every logical pixel is a square of
+    // them, and the toolkit's buffer lies on the same grid; at a fractional one the toolkit
+    // rounds widget edges its own way, so its painter keeps the picture.
+    const qreal dpr = devicePixelRatioF();
+    const int ratio = int(std::lround(dpr));
+    if (!handle || !handle->isExposed() || !host->internalWinId() || ratio < 1 || dpr != ratio)
         return false;
     if (watched_ != handle) {
         // The toolkit answers an exposure by showing what its own buffer holds, which may be a
@@ -79,13 +83,15 @@ bool MVideoC::PutDirect()
         watched_ = handle;
         handle->installEventFilter(this);
     }
-    const QSize size(f->width, f->height);
-    const QRect at = PictureRect(target_, size, 1.0);
     const QPoint origin = mapTo(host, QPoint(0, 0));
-    if (at.size() != size || !Unobscured(host, QRect(origin, this->size())))
+    if (!Unobscured(host, QRect(origin, this->size())))
         return false;
-    if (!direct_->Put(host->internalWinId(), target_.translated(origin), at.topLeft() + origin, f->data[0],
-                      f->width, f->height, f->linesize[0]))
+    const QSize size(f->width, f->height);
+    const QRect area(target_.translated(origin).topLeft() * ratio, target_.size() * ratio);
+    const QRect at = PictureRect(area, size, 1.0);
+    if (at.size() != size)
+        return false;
+    if (!direct_->Put(host->internalWinId(), area, at.topLeft(), f->data[0], f->width, f->height, f->linesize[0]))
         return false;
     NotePainted(f->width, f->height, FrameObserver::Paint::Direct);
     return true;
@@ -138,16 +144,18 @@ void MVideoC::paintEvent(QPaintEvent*)
     // A view on the frame's plane, not a copy; it lives only for this paint.
     QImage image(f->data[0], f->width, f->height, f->linesize[0], QImage::Format_RGB32);
     const qreal dpr = devicePixelRatioF();
-    const QRect at = PictureRect(target_, image.size(), dpr);
-    if (at.size() != target_.size()) {
+    // Placed in device pixels: a picture a pixel or two off the rectangle's size sits in its
+    // middle, one to one, whatever the ratio.
+    const QRect device(0, 0, int(std::lround(target_.width() * dpr)), int(std::lround(target_.height() * dpr)));
+    const QRect at = PictureRect(device, image.size(), 1.0);
+    if (at.size() != device.size()) {
+        p.fillRect(target_, Qt::black);
         image.setDevicePixelRatio(dpr);
-        p.drawImage(at.topLeft(), image);
-        for (const QRect& strip : QRegion(target_).subtracted(at))
-            p.fillRect(strip, Qt::black);
+        p.drawImage(QPointF(target_.topLeft()) + QPointF(at.topLeft()) / dpr, image);
     } else {
         p.drawImage(target_, image, image.rect());
     }
-    NotePainted(int(std::lround(at.width() * dpr)), int(std::lround(at.height() * dpr)), FrameObserver::Paint::Toolkit);
+    NotePainted(at.width(), at.height(), FrameObserver::Paint::Toolkit);
 }
 
 QRect MVideoC::PictureRect(const QRect& target, const QSize& picture, qreal dpr)

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace uicheck {
@@ -85,11 +86,26 @@ inline QRect RectIn(const QWidget* w, const QWidget* top)
     return QRect(w->mapTo(top, QPoint(0, 0)), w->size());
 }
 
-// The bounding box, in image coordinates, of the pixels inside `area` that differ from the
-// colour at its top-left corner (taken as the background) by more than `threshold` in any
-// channel; an empty rectangle when there are none.
+// The bounding box of the pixels inside `area` that differ from the colour at its top-left
+// corner (taken as the background) by more than `threshold` in any channel; an empty rectangle
+// when there are none. `area` and the box are in the picture's logical coordinates: a picture
+// taken at a device pixel ratio above 1 is searched in its device pixels.
 inline QRect Ink(const QImage& image, const QRect& area, int threshold = 60)
 {
+    const qreal dpr = image.devicePixelRatioF();
+    if (dpr != 1.0) {
+        // The device pixels wholly inside the area: at a fractional ratio its edge pixels are
+        // shared with the neighbours.
+        const QRect device(QPoint(int(std::ceil(area.left() * dpr)), int(std::ceil(area.top() * dpr))),
+                           QPoint(int(std::floor((area.right() + 1) * dpr)) - 1, int(std::floor((area.bottom() + 1) * dpr)) - 1));
+        QImage plain = image;
+        plain.setDevicePixelRatio(1.0);
+        const QRect ink = Ink(plain, device, threshold);
+        if (ink.isEmpty())
+            return ink;
+        return QRect(QPoint(int(ink.left() / dpr), int(ink.top() / dpr)),
+                     QPoint(int((ink.right() + 1) / dpr + 0.999) - 1, int((ink.bottom() + 1) / dpr + 0.999) - 1));
+    }
     const QRect r = area.intersected(image.rect());
     if (r.isEmpty())
         return QRect();

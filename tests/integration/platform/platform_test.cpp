@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "platform/desktop.h"
@@ -170,6 +171,41 @@ TEST(Platform, TopmostStateIsSetAndClearedWithoutMovingTheWindow)
     EXPECT_FALSE(above());
     QCoreApplication::processEvents();
     EXPECT_EQ(window.geometry(), before);
+}
+
+// The desktop's stated text DPI, read as the resource string on the root window holds it (what
+// xrdb or a settings daemon writes): the start-up takes fractional scales only from it.
+TEST(Platform, DesktopDpiIsReadFromTheDisplaysResources)
+{
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X display (run through scripts/test.sh)";
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const Atom resources = XInternAtom(d, "RESOURCE_MANAGER", False);
+    auto set = [&](const char* text) {
+        if (text)
+            XChangeProperty(d, DefaultRootWindow(d), resources, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text), int(std::strlen(text)));
+        else
+            XDeleteProperty(d, DefaultRootWindow(d), resources);
+        XSync(d, False);
+    };
+    const struct {
+        const char* resources;
+        int dpi;
+    } cases[] = {
+        {nullptr, 0},
+        {"Xft.antialias:\t1\nXft.hinting:\t1\n", 0},
+        {"Xft.dpi:\t96\n", 96},
+        {"Xft.antialias:\t1\nXft.dpi:\t120\n", 120},
+        {"Xft.dpi: 144\n", 144},
+    };
+    for (const auto& c : cases) {
+        set(c.resources);
+        EXPECT_EQ(platform::DesktopDpi(), c.dpi) << (c.resources ? c.resources : "(none)");
+    }
+    set(nullptr);
+    XCloseDisplay(d);
 }
 
 TEST(Platform, OnlyWebAddressesOpenAndFreeSpaceWalksUp)

@@ -4,7 +4,9 @@
 // the settings. The pictures are saved under the build folder (screens/<language>/) for a look
 // by eye; the checks are what a picture can prove: every text inside its widget, buttons wider
 // than their captions, the dialog in the middle of the window, and the right-to-left screens
-// mirrored.
+// mirrored. The same binary runs again at device pixel ratio 2 (QT_SCALE_FACTOR) with the
+// application font one step larger (LUMBO_TEST_LARGER_FONT), where the lesson's picture must
+// also come in device pixels and fill its rectangle.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -17,12 +19,19 @@
 #include <QTest>
 #include <QTranslator>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "app/startup.h"
+#include "media/frame_observer.h"
 #include "app/win.h"
 #include "exam/exam_screen.h"
 #include "exam/question.h"
@@ -47,6 +56,7 @@
 #include "view/theme.h"
 #include "view/time_label.h"
 #include "view/title_bar.h"
+#include "view/video_surface.h"
 #include "support/wait.h"
 
 namespace {
@@ -82,10 +92,14 @@ void MakePackage(const QString& dir, const QString& cid, const QByteArray& info,
     ASSERT_TRUE(QFile::copy(video, dir + "/media/" + kVideo + ".vexa"));
 }
 
-// Where a picture goes: <build>/screens/<language>/<name>.png.
+// Where a picture goes: <build>/screens/<language>/<name>.png, or <language>-x<ratio> when the
+// run scales.
 QString Save(const QImage& image, const QString& language, const QString& name)
 {
-    const QString dir = QStringLiteral(LUMBO_BINARY_DIR "/screens/") + language;
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QString dir = QStringLiteral(LUMBO_BINARY_DIR "/screens/") + language;
+    if (ratio != 1.0)
+        dir += QStringLiteral("-x") + QString::number(ratio);
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     EXPECT_TRUE(image.save(path)) << path.toStdString();
@@ -123,7 +137,42 @@ bool InkAtLeadingSide(const QImage& shot, const QWidget* w, const QWidget* top, 
     return rtl ? area.right() - ink.right() <= slack : ink.left() - area.left() <= slack;
 }
 
-class Screens : public ::testing::TestWithParam<const char*> {};
+// The last picture a surface painted, and how many device pixels it covered.
+class PaintLog : public FrameObserver {
+public:
+    void PictureAsked(Ask) override {}
+    void PictureDropped(Drop) override {}
+    void PictureShown() override {}
+    void PicturePainted(int w, int h, Paint how) override
+    {
+        size = QSize(w, h);
+        last = how;
+    }
+    QSize size;
+    Paint last = Paint::OpenGL;
+};
+
+// The system font one step larger, when the run asks for it (once per process).
+void EnlargeFontWhenAsked()
+{
+    static bool done = false;
+    if (done || qEnvironmentVariableIsEmpty("LUMBO_TEST_LARGER_FONT"))
+        return;
+    done = true;
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() + 2);
+    else
+        font.setPixelSize(font.pixelSize() + 3);
+    QApplication::setFont(font);
+}
+
+class Screens : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { SetFrameObserver(&paints_); }
+    void TearDown() override { SetFrameObserver(nullptr); }
+    PaintLog paints_;
+};
 
 }  // namespace
 
@@ -137,6 +186,7 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
 
     // The start-up steps of the program, in its order.
+    EnlargeFontWhenAsked();
     LoadAppResources();
     ASSERT_EQ(AddResourceFonts(), 3);
     SetIdentity();
@@ -236,6 +286,25 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     EXPECT_TRUE(screen->Head()->isVisible());
     EXPECT_TRUE(uicheck::TextFaults(screen->Foot()).isEmpty()) << Lines(uicheck::TextFaults(screen->Foot())).toStdString();
     EXPECT_TRUE(uicheck::TextFaults(screen->Head()).isEmpty()) << Lines(uicheck::TextFaults(screen->Head())).toStdString();
+    // The picture: decoded at the size of its rectangle in device pixels and filling it.
+    {
+        auto* surface = dynamic_cast<QWidget*>(screen->Surface());
+        ASSERT_NE(surface, nullptr);
+        const qreal dpr = surface->devicePixelRatioF();
+        EXPECT_EQ(dpr, QGuiApplication::primaryScreen()->devicePixelRatio());
+        const QSize device(int(std::lround(surface->width() * dpr)), int(std::lround(surface->height() * dpr)));
+        const AVFrame* frame = screen->Surface()->Frame().get();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_LE(std::abs(frame->width - device.width()), 2) << frame->width << " for " << device.width();
+        EXPECT_LE(std::abs(frame->height - device.height()), 2) << frame->height << " for " << device.height();
+        EXPECT_LE(std::abs(paints_.size.width() - device.width()), 2) << paints_.size.width();
+        EXPECT_LE(std::abs(paints_.size.height() - device.height()), 2) << paints_.size.height();
+        // The screen's black shows only as bars beside a picture of another shape.
+        const QRect fitted = uicheck::RectIn(surface, &win);
+        const QRect area = uicheck::RectIn(screen, &win);
+        EXPECT_TRUE(fitted.width() >= area.width() - 1 || fitted.height() >= area.height() - 1)
+            << "picture " << fitted.width() << "x" << fitted.height() << " in " << area.width() << "x" << area.height();
+    }
     // The open entry: highlighted, its description one paragraph right under its name.
     ASSERT_NE(lesson->descLabel(), nullptr);
     EXPECT_TRUE(lesson->descLabel()->isVisible());
@@ -303,7 +372,8 @@ TEST_P(Screens, EveryScreenFitsAndFollowsTheLanguage)
     const QPoint dialogMiddle = dialog->mapToGlobal(QPoint(dialog->width() / 2, dialog->height() / 2));
     EXPECT_LE((middle - dialogMiddle).manhattanLength(), 2);
     // The picture shows it there too: the dialog's dark box around the window's middle.
-    const QColor atMiddle = shot.pixelColor(win.width() / 2, dialog->y() - win.y() + 2);
+    const qreal shotRatio = shot.devicePixelRatioF();
+    const QColor atMiddle = shot.pixelColor(int(win.width() / 2 * shotRatio), int((dialog->y() - win.y() + 2) * shotRatio));
     EXPECT_LT(atMiddle.lightness(), 60);
     dialog->findChild<QPushButton*>()->click();
     win.Rate(5);
