@@ -161,6 +161,7 @@ void Win::Open(const ContentEntry& value)
         WriteLastLesson(lid, cid, entry->entry.id, entry->entry.number);
         itemGeneration = decoder->Start(MediaItemOf(entry->entry));
         captions->Start(MediaItemOf(entry->entry), itemGeneration);
+        captions->SetPlaying(playing);
         break;
     }
     UpdateMediaStatus();

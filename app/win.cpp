@@ -380,6 +380,8 @@ bool Win::Play(int mode)
     screen->ShowControls(true);
     const bool wasPlaying = playing;
     playing = decoder->SetPlaying(mode);
+    if (captions)
+        captions->SetPlaying(playing);
     // The once-a-second tick only counts the idle seconds that hide the bars of a playing
     // lesson: a paused or stopped player does not wake for it.
     if (playing && idleTimer == 0)

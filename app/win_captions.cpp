@@ -102,7 +102,6 @@ void WinCaptions::Start(const MediaItem& item, quint32 generation)
     if (gSettings->pcap && !languages_.isEmpty())
         shown_ = languages_.contains(gSettings->pcaplang) ? gSettings->pcaplang : languages_.first();
     Show();
-    clock_->start();
 }
 
 void WinCaptions::Stop()
@@ -140,9 +139,29 @@ void WinCaptions::PictureShown(qint64 ms)
 {
     if (generation_ == 0)
         return;
+    const bool first = !pictures_;
     pictures_ = true;
     lastTimeMs_ = ms;
     overlay_->SetTime(ms);
+    if (first)
+        UpdateClock();
+}
+
+void WinCaptions::SetPlaying(bool playing)
+{
+    playing_ = playing;
+    UpdateClock();
+}
+
+void WinCaptions::UpdateClock()
+{
+    // A lesson with pictures is timed by them; the clock only serves shown captions of sound
+    // that plays, so that a paused player, or one without captions on, does not wake for it.
+    const bool run = generation_ != 0 && !pictures_ && playing_ && !shown_.isEmpty() && problem_.isEmpty();
+    if (run && !clock_->isActive())
+        clock_->start();
+    else if (!run)
+        clock_->stop();
 }
 
 void WinCaptions::SeekTo(int second)
@@ -176,6 +195,7 @@ void WinCaptions::Show()
     if (shown_.isEmpty() || !item_.isValid()) {
         overlay_->hide();
         UpdateButton();
+        UpdateClock();
         return;
     }
     const QString path = folder_ + QLatin1Char('/') + CaptionFileName(item_.id, shown_);
@@ -198,6 +218,7 @@ void WinCaptions::Show()
     if (lastTimeMs_ >= 0)
         overlay_->SetTime(lastTimeMs_);
     UpdateButton();
+    UpdateClock();
 }
 
 void WinCaptions::UpdateButton()

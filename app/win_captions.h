@@ -46,6 +46,9 @@ public:
     void Choose(const QString& lang);
     // The open lesson's picture of media time `ms` is being shown (the window calls this as it
     // hands the picture to the screen); a sound-only lesson follows the audio clock instead.
+    // The window's play state: a sound-only lesson's captions follow the sound by a clock that
+    // runs only while they are shown and the sound plays.
+    void SetPlaying(bool playing);
     void PictureShown(qint64 ms);
     // Plays the open lesson from the seek point at or before `second` (a caption search hit):
     // at once when it has started, else as soon as it starts.
@@ -72,6 +75,7 @@ private:
     void UpdateButton();
     void OfferMenu();
     void Place();
+    void UpdateClock();
     void Tick();
 
     WMain* screen_;
@@ -88,6 +92,7 @@ private:
     QStringList failed_;       // languages whose fetch failed, with their reason below
     QStringList failedWhy_;
     bool pictures_ = false;    // the lesson's pictures arrive (they set the time)
+    bool playing_ = true;      // the window's play state (SetPlaying)
     qint64 lastTimeMs_ = -1;   // the media time last shown
     bool started_ = false;     // the decoder reported the lesson started
     int seekOnStart_ = -1;     // SeekTo before it started  // when the last picture's time arrived (monotonic ms)
