@@ -176,6 +176,9 @@ Win::~Win()
 {
     delete input;
     input = nullptr;
+    // The captions watch the player screen and its control bar: they go before those do.
+    delete captions;
+    captions = nullptr;
     // The decoder's thread must be gone before its signals' receivers are.
     if (decoder)
         decoder->StopAndQuit();

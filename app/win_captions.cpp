@@ -285,8 +285,8 @@ void WinCaptions::Tick()
 bool WinCaptions::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
-    if ((watched == screen_ && t == QEvent::Resize)
-        || (watched == screen_->Foot() && (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Resize)))
+    if ((t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
+        && ((watched == screen_ && t == QEvent::Resize) || watched == screen_->Foot()))
         Place();
     return QObject::eventFilter(watched, event);
 }
