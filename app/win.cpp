@@ -202,7 +202,7 @@ void Win::WireDecoder()
         if (generation != itemGeneration)
             return;
         // The cues of this picture's time go up with it, in the same turn of the event loop.
-        if (frame)
+        if (frame && captions)
             captions->PictureShown(frame->pts / 1000);
         screen->ShowFrame(std::move(frame));
     });
