@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "media/captions.h"
+#include "media/downloader.h"
 
 CaptionFetch::CaptionFetch(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {}
 
@@ -38,11 +39,9 @@ void CaptionFetch::Start(const MediaItem& item, const QString& folder, const QSt
     if (!item.isValid() || downloadBase.isEmpty())
         return;
     // The standard file's servers (a low-complexity file lies on the same course path).
-    const int mask = item.normal.serverMask >= 1 ? item.normal.serverMask : 1;
     QStringList hosts;
-    for (int server = 0; server < 10; ++server)
-        if (mask & (1 << server))
-            hosts << QStringLiteral("http://dl%1").arg(server * 2) << QStringLiteral("http://dl%1").arg(server * 2 + 1);
+    for (int server : DownloadServers(item.normal.serverMask))
+        hosts << DownloadHost(server, 0) << DownloadHost(server, 1);
     for (const QString& lang : item.captions) {
         const QString name = CaptionFileName(item.id, lang);
         if (name.isEmpty())

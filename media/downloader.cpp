@@ -106,6 +106,21 @@ bool ReplyCanBeTheFile(const ReplyHead& head, qint64 offset, qint64 size)
     return head.contentLength <= rest;
 }
 
+QVector<int> DownloadServers(int mask)
+{
+    QVector<int> servers;
+    const int bits = std::max(mask, 1);
+    for (int i = 0; i <= 9; ++i)
+        if (bits & (1 << i))
+            servers.append(i);
+    return servers;
+}
+
+QString DownloadHost(int server, int second)
+{
+    return QStringLiteral("http://dl%1").arg(server * 2 + (second ? 1 : 0));
+}
+
 bool ContainerIndexReads(const QString& path)
 {
     FileByteStream stream(path);
@@ -213,11 +228,7 @@ bool Downloader::Prepare(QFile* file, const QString& name, qint64 size, int mask
         return false;
     }
 
-    servers_.clear();
-    const int bits = std::max(mask, 1);
-    for (int i = 0; i <= 9; ++i)
-        if (bits & (1 << i))
-            servers_.append(i);
+    servers_ = DownloadServers(mask);
     for (int k = servers_.size() - 1; k >= 1; --k) {
         const quint32 r = QRandomGenerator::global()->generate();
         const int j = int((quint64(r) * quint64(k + 1)) >> 32);
@@ -285,9 +296,8 @@ void Downloader::Request()
     // The rotation moves on with failures only: a reply that ended cleanly short of the file
     // is followed up on the same host.
     const int x = tries_ % n;
-    const int hostNumber = servers_[x] * 2 + (tries_ / n) % 2;
     const int timeout = std::min((tries_ / (2 * n) + 1) * 1000, 20000);
-    const QString host = QStringLiteral("http://dl%1").arg(hostNumber);
+    const QString host = DownloadHost(servers_[x], (tries_ / n) % 2);
     const QString url = host + path_ +
                         QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
                             .arg(stored_.load())

@@ -81,6 +81,11 @@ bool ReplyCanBeTheFile(const ReplyHead& head, qint64 offset, qint64 size);
 // any thread.
 bool ContainerIndexReads(const QString& path);
 
+// The download servers (0..9) a file's server mask names, in order; a mask below 1 means
+// server 0. Server s answers as two hosts, "http://dl<2s>" and "http://dl<2s+1>" (DownloadHost).
+QVector<int> DownloadServers(int mask);
+QString DownloadHost(int server, int second);
+
 class Downloader : public QObject {
     Q_OBJECT
 public:
