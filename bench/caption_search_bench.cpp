@@ -3,8 +3,10 @@
 // WebVTT files and read by the index as the player reads a course folder. A query that matches
 // nothing and one that matches only the last cue of the course scan every cue, the worst case
 // for the 50 ms target; the Farsi one is typed with Arabic letter forms and a diacritic. A
-// common word stops at the first page of hits. Building the index (reading and normalising every
-// file) is measured beside it.
+// common word stops at the first page of hits. Building the index is measured beside it, both
+// ways a course opens: parsing and normalising every file (a course imported before indexes were
+// stored), and reading the stored index each file got at import or download. Either runs on a
+// worker, off the interface thread.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -85,14 +87,41 @@ Course& TheCourse()
     return course;
 }
 
+// Stored indexes go to a data folder of the benchmark's own.
+QTemporaryDir& DataHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void RemoveStoredIndexes()
+{
+    QDir(DataHome().path()).removeRecursively();  // made again by the next store
+}
+
+// range(0): 0 parse every caption file, 1 read the stored indexes.
 void BM_CaptionIndexBuild(benchmark::State& state)
 {
     Course& course = TheCourse();
+    const bool stored = state.range(0) == 1;
+    if (stored) {
+        CaptionIndex warm;
+        warm.Build(course.dir.path(), course.entries);  // stores every file's index
+    }
+    int parsed = 0;
     for (auto _ : state) {
+        if (!stored) {
+            state.PauseTiming();
+            RemoveStoredIndexes();
+            state.ResumeTiming();
+        }
         CaptionIndex index;
         index.Build(course.dir.path(), course.entries);
+        parsed = index.parsedFiles();
         benchmark::DoNotOptimize(index.size());
     }
+    if (parsed != (stored ? 0 : kLessons * 2))
+        state.SkipWithError("the index was not built the way this case measures");
 }
 
 // range(0): 0 no match, 1 the English rare word, 2 the Farsi rare word typed with Arabic forms,
@@ -121,11 +150,14 @@ void BM_CaptionSearch(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_CaptionIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CaptionIndexBuild)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CaptionSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    if (!DataHome().isValid())
+        qFatal("no temporary data folder");
+    qputenv("XDG_DATA_HOME", DataHome().path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

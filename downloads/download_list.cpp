@@ -15,6 +15,7 @@
 #include "build_config.h"
 #include "downloads/night_window.h"
 #include "downloads/scheduled_downloader.h"
+#include "library/caption_search.h"
 #include "library/content.h"
 #include "media/caption_fetch.h"
 #include "platform/desktop.h"
@@ -171,6 +172,7 @@ SDownloads::~SDownloads()
 {
     // The worker's thread ends before the rows its reports name go away.
     worker_.reset();
+    indexer_.reset();
 }
 
 void SDownloads::BuildHeader()
@@ -424,9 +426,19 @@ void SDownloads::FetchCaptions(const QByteArray& lid, const QByteArray& cid, con
         if (!fetch->Busy())
             fetch->deleteLater();
     };
-    connect(fetch, &CaptionFetch::Fetched, this, [this, lid, cid, done] {
-        Q_EMIT CaptionsStored(lid, cid);
+    connect(fetch, &CaptionFetch::Fetched, this, [this, lid, cid, done](const QByteArray&, const QString&, const QString& path) {
         done();
+        // The caption search's index of the file is stored now, off the interface thread, so
+        // opening the course reads it instead of parsing the file.
+        if (!indexer_) {
+            indexer_ = std::make_unique<WorkerThread>(QStringLiteral("CaptionIndexer"), QThread::LowPriority);
+            calls_ = new CallTarget(this);
+        }
+        CallTarget* calls = calls_;  // outlives the indexer (a child; the indexer ends first)
+        indexer_->Post([this, calls, path, lid, cid] {
+            StoreCaptionIndex(path);
+            PostCall(calls, [this, lid, cid] { Q_EMIT CaptionsStored(lid, cid); });
+        });
     });
     connect(fetch, &CaptionFetch::Failed, this, done);
     fetch->Start(item, folder, base);

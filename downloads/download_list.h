@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "library/pane.h"
+#include "media/post_call.h"
 
 class BButton;
 class CaptionFetch;
@@ -133,6 +134,10 @@ private:
     QTimer timer_;
     QSqlQuery query_;
     std::unique_ptr<SDownloader> worker_;
+    // Stores the search index of each caption file fetched (made on the first); its results
+    // come back through calls_.
+    std::unique_ptr<WorkerThread> indexer_;
+    CallTarget* calls_ = nullptr;
     std::function<QDateTime()> clock_;
     QString domain_;
     struct CaptionJob {

@@ -1,6 +1,7 @@
 // Caption files on disk (library/caption_files.h).
 #include "library/caption_files.h"
 
+#include "library/caption_search.h"
 #include "library/course_package.h"
 
 #include <QDir>
@@ -47,7 +48,9 @@ void RemoveCaptionFiles(const QString& folder, const QByteArray& id)
     const QDir dir(folder);
     for (const QString& name : dir.entryList({hex + QStringLiteral(".*.vtt")}, QDir::Files | QDir::Hidden)) {
         QString owner;
-        if (IsCaptionFileName(name, &owner) && owner == hex)
+        if (IsCaptionFileName(name, &owner) && owner == hex) {
             QFile::remove(dir.filePath(name));
+            RemoveCaptionIndex(dir.filePath(name));
+        }
     }
 }

@@ -19,5 +19,5 @@ CaptionTrack LoadCaptionFile(const QString& path);
 QString CheckCaptionFile(const QString& path, CaptionTrack* track = nullptr);
 
 // Removes every caption file of lesson `id` ("<id>.<lang>.vtt") from `folder`, whatever the
-// language; other files stay.
+// language, with their stored search indexes; other files stay.
 void RemoveCaptionFiles(const QString& folder, const QByteArray& id);

@@ -1,6 +1,8 @@
 // WCaptionHits
 #include "library/caption_hits.h"
 
+#include "media/post_call.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,10 +22,38 @@ WCaptionHits::WCaptionHits(QWidget* parent) : QFrame(parent)
     hide();
 }
 
+WCaptionHits::~WCaptionHits()
+{
+    // The build running ends before the widget goes; its result is then dropped with the
+    // widget's events.
+    worker_.reset();
+}
+
+bool WCaptionHits::event(QEvent* e)
+{
+    return RunPostedCall(e) || QFrame::event(e);
+}
+
 void WCaptionHits::Build(const QString& folder, const QVector<ContentEntry>& entries)
 {
-    entries_ = entries;
-    index_.Build(folder, entries);
+    const quint64 generation = ++generation_;
+    ready_ = false;
+    if (!worker_)
+        worker_ = std::make_unique<WorkerThread>(QStringLiteral("CaptionIndex"), QThread::LowPriority);
+    worker_->Post([this, folder, entries, generation] {
+        auto index = std::make_shared<CaptionIndex>();
+        index->Build(folder, entries);
+        PostCall(this, [this, index, entries, generation] {
+            if (generation != generation_)
+                return;
+            index_ = std::move(*index);
+            entries_ = entries;
+            ready_ = true;
+            if (!query_.isEmpty())
+                Filter(query_);
+            Q_EMIT IndexReady();
+        });
+    });
 }
 
 QList<QWidget*> WCaptionHits::Rows() const
@@ -37,6 +67,7 @@ QList<QWidget*> WCaptionHits::Rows() const
 
 void WCaptionHits::Filter(const QString& query)
 {
+    query_ = query;
     for (QWidget* row : Rows())
         delete row;
     const QVector<CaptionHit> hits = query.isEmpty() ? QVector<CaptionHit>() : index_.Search(query, kMostHits);

@@ -3,8 +3,15 @@
 
 #include "library/caption_files.h"
 #include "library/content.h"
+#include "store/database.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -91,11 +98,92 @@ QString Normalize(const QString& text, QVector<int>* origin)
     return out;
 }
 
+// A stored index: "LCX1", the format version, the caption file's size and modification time
+// (what says whether it is current), the number of cues, then each cue's start, text and
+// normalised text.
+constexpr quint32 kIndexMagic = 0x4c435831;  // "LCX1"
+constexpr quint32 kIndexVersion = 1;
+
+struct StoredCue {
+    qint64 startMs = 0;
+    QString text;
+    QString normalized;
+};
+
+QVector<StoredCue> CuesOf(const CaptionTrack& track)
+{
+    QVector<StoredCue> cues;
+    cues.reserve(track.cues.size());
+    for (const CaptionCue& c : track.cues)
+        cues.append({c.startMs, c.text, NormalizeForSearch(c.text)});
+    return cues;
+}
+
+bool WriteIndex(const QString& captionFile, const QFileInfo& info, const QVector<StoredCue>& cues)
+{
+    const QString path = CaptionIndexPath(captionFile);
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << kIndexMagic << kIndexVersion << qint64(info.size()) << info.lastModified().toMSecsSinceEpoch()
+        << quint32(cues.size());
+    for (const StoredCue& c : cues)
+        out << c.startMs << c.text << c.normalized;
+    return out.status() == QDataStream::Ok && file.commit();
+}
+
+// The stored cues of `captionFile`, if its stored index is current; false otherwise.
+bool ReadIndex(const QString& captionFile, const QFileInfo& info, QVector<StoredCue>& cues)
+{
+    QFile file(CaptionIndexPath(captionFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_5_15);
+    quint32 magic = 0, version = 0, count = 0;
+    qint64 size = -1, modified = -1;
+    in >> magic >> version >> size >> modified >> count;
+    if (in.status() != QDataStream::Ok || magic != kIndexMagic || version != kIndexVersion || size != info.size()
+        || modified != info.lastModified().toMSecsSinceEpoch())
+        return false;
+    // A caption file is at most 4 MiB, and a cue takes at least a line: a larger count is damage.
+    if (count > quint32(info.size()))
+        return false;
+    cues.resize(int(count));
+    for (StoredCue& c : cues)
+        in >> c.startMs >> c.text >> c.normalized;
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
+
 }  // namespace
 
 QString NormalizeForSearch(const QString& text)
 {
     return Normalize(text, nullptr);
+}
+
+QString CaptionIndexPath(const QString& captionFile)
+{
+    const QByteArray key = QCryptographicHash::hash(QFileInfo(captionFile).absoluteFilePath().toUtf8(),
+                                                    QCryptographicHash::Sha1)
+                               .toHex();
+    return DataFolder() + QStringLiteral("/caption-index/") + QString::fromLatin1(key) + QStringLiteral(".idx");
+}
+
+bool StoreCaptionIndex(const QString& captionFile)
+{
+    const QFileInfo info(captionFile);
+    const CaptionTrack track = LoadCaptionFile(captionFile);
+    return track.ok() && WriteIndex(captionFile, info, CuesOf(track));
+}
+
+void RemoveCaptionIndex(const QString& captionFile)
+{
+    QFile::remove(CaptionIndexPath(captionFile));
 }
 
 void CaptionIndex::Build(const QString& folder, const QVector<ContentEntry>& entries)
@@ -111,12 +199,24 @@ void CaptionIndex::Build(const QString& folder, const QVector<ContentEntry>& ent
             const QString name = CaptionFileName(e.id, lang);
             if (name.isEmpty() || !dir.exists(name))
                 continue;
-            const CaptionTrack track = LoadCaptionFile(dir.filePath(name));
-            for (const CaptionCue& c : track.cues) {
+            const QString file = dir.filePath(name);
+            const QFileInfo info(file);
+            QVector<StoredCue> cues;
+            if (!ReadIndex(file, info, cues)) {
+                // Not stored yet (a course imported before indexes were kept) or out of date:
+                // parse it now and keep the result for the next time.
+                ++parsed_;
+                const CaptionTrack track = LoadCaptionFile(file);
+                if (!track.ok())
+                    continue;
+                cues = CuesOf(track);
+                WriteIndex(file, info, cues);
+            }
+            for (const StoredCue& c : qAsConst(cues)) {
                 hits_.append({e.id, lang, c.startMs, c.text});
                 starts_.append(text_.size());
                 // A normalised text holds no line break: one ends each cue, so no match spans two.
-                text_ += NormalizeForSearch(c.text);
+                text_ += c.normalized;
                 text_ += QLatin1Char('\n');
             }
         }
@@ -129,6 +229,7 @@ void CaptionIndex::Clear()
     hits_.clear();
     starts_.clear();
     text_.clear();
+    parsed_ = 0;
 }
 
 QVector<CaptionHit> CaptionIndex::Search(const QString& query, int limit) const

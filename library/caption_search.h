@@ -9,6 +9,11 @@
 // and the direction marks dropped; runs of white space as one space. So a word typed with an
 // Arabic keyboard finds its Persian spelling and the other way round.
 //
+// Each caption file's cues with their normalised text are also stored once, under the user's
+// data folder (StoreCaptionIndex), when the file is imported or downloaded; building a course's
+// index then reads those and parses only a caption file whose stored index is missing or older
+// than the file.
+//
 // Values only: build on any thread (it reads files), then search on any one thread.
 #pragma once
 
@@ -35,6 +40,8 @@ public:
     void Build(const QString& folder, const QVector<ContentEntry>& entries);
     void Clear();
     int size() const { return hits_.size(); }
+    // Caption files the last Build had to parse because no current stored index was found.
+    int parsedFiles() const { return parsed_; }
 
     // Cues whose normalised text contains the normalised query, in course order then time, at
     // most `limit`; none for a query of fewer than two characters after normalising.
@@ -46,7 +53,17 @@ private:
     QVector<CaptionHit> hits_;
     QVector<int> starts_;
     QString text_;
+    int parsed_ = 0;
 };
+
+// Where the stored index of the caption file at `captionFile` is kept: a file named by the hash
+// of the caption file's absolute path in "caption-index" of the data folder.
+QString CaptionIndexPath(const QString& captionFile);
+// Parses the caption file and stores its index; false (and nothing stored) when the file cannot
+// be read. Any thread.
+bool StoreCaptionIndex(const QString& captionFile);
+// Forgets the stored index of the caption file (with the file itself, on Delete File).
+void RemoveCaptionIndex(const QString& captionFile);
 
 // A short excerpt of `text` around the first match of `query` (normalised matching), about
 // `width` characters, with "…" where it was cut.

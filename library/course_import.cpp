@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "library/caption_files.h"
+#include "library/caption_search.h"
 #include "library/content.h"
 #include "library/course_package.h"
 #include "platform/desktop.h"
@@ -538,6 +539,11 @@ ImportResult StoreImport(const ImportPlan& p)
         return swapFailed(QStringLiteral("cannot move the new files into %1").arg(path));
     ImportStopPoint("swapped");
     FinishSwap(path);
+    // The caption search's index of each caption file, so that opening the course does not
+    // parse them; a file carried over unchanged keeps the index it has.
+    for (const QString& name : p.media)
+        if (IsCaptionFileName(name))
+            StoreCaptionIndex(QDir(path).filePath(name));
     r.message = QStringLiteral("%1 course %2 of group %3 (version %4) in %5, %6 files copied")
                     .arg(p.refresh ? QStringLiteral("refreshed") : QStringLiteral("imported"), IdToText(r.cid), IdToText(r.lid))
                     .arg(p.sync)

@@ -23,6 +23,7 @@
 
 #include "downloads/download_list.h"
 #include "downloads/scheduled_downloader.h"
+#include "library/caption_search.h"
 #include "support/serve_process.h"
 #include "support/temp_store.h"
 #include "support/test_container.h"
@@ -315,7 +316,10 @@ TEST(ServeDownload, CaptionsComeWithTheMediaFileAndAMissingOneFailsNothing)
     EXPECT_EQ(read(mid + ".en.vtt"), en);
     EXPECT_EQ(read(mid + ".fa.vtt"), fa);
     EXPECT_FALSE(QFile::exists(course.path() + "/" + mid + ".ar.vtt"));
-    EXPECT_EQ(stored, 2);
+    // Each file is announced once its search index is stored beside the user's data.
+    EXPECT_TRUE(WaitFor([&] { return stored == 2; }));
+    for (const char* lang : {"en", "fa"})
+        EXPECT_TRUE(QFile::exists(CaptionIndexPath(course.path() + "/" + mid + "." + lang + ".vtt"))) << lang;
 
     // Every caption request named the media file's path and token.
     QStringList captionPaths;

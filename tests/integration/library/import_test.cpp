@@ -20,9 +20,10 @@
 
 #include <sys/stat.h>
 
+#include "library/caption_search.h"
 #include "library/content.h"
-#include "media/captions.h"
 #include "library/course_import.h"
+#include "media/captions.h"
 #include "support/fifo_release.h"
 #include "support/media_fixtures.h"
 #include "support/small_volume.h"
@@ -203,6 +204,9 @@ TEST_F(ImportTest, CaptionFilesTravelWithTheLessonAndABadOneRefusesThePackage)
     EXPECT_EQ(ReadAll(target.filePath(fa)), ReadAll(pkg.filePath("media/" + fa)));
     EXPECT_FALSE(QFile::exists(target.filePath(kMedia + ".e_n.vtt")));
     EXPECT_EQ(r.copiedFiles, 5);
+    // The caption search's index of each file is stored by the import, for the final path.
+    for (const QString& name : {en, fa})
+        EXPECT_TRUE(QFile::exists(CaptionIndexPath(target.filePath(name)))) << name.toStdString();
 
     // Each kind of bad caption file stops a newer version; the stored course stays as it was.
     const std::string before = Snapshot(target.path()) + Rows();

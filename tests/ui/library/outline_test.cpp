@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "build_config.h"
+#include "library/caption_hits.h"
 #include "library/look.h"
 #include "library/outline.h"
 #include "store/settings.h"
@@ -543,4 +544,45 @@ TEST(OutlineDescriptions, PicturesComeOnlyFromTheDataFolder)
     EXPECT_GT(Pixels(shot, Qt::green), 1000) << "a picture of the data folder is shown";
     EXPECT_EQ(Pixels(shot, Qt::red), 0);
     EXPECT_EQ(Pixels(shot, Qt::blue), 0);
+}
+
+// The caption search's index is built off the interface thread: a query typed before it is ready
+// is answered once it is, and when a second course opens while the first one's index is still
+// being built, the first course's cues never reach the search.
+TEST(OutlineSearch, CaptionHitsComeOnceTheIndexIsReadyAndOnlyFromTheLastCourse)
+{
+    TempStore store;
+    QTemporaryDir first, second;
+    const auto write = [](const QTemporaryDir& dir, const char* words) {
+        QFile f(dir.filePath(QString::fromLatin1(kAlpha) + ".en.vtt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // A few thousand cues, so that the build takes a while.
+        QByteArray text = "WEBVTT\n\n";
+        for (int i = 0; i < 3000; ++i)
+            text += QStringLiteral("%1:%2.000 --> %1:%2.900\nline %3 of the lecture\n\n")
+                        .arg(i / 60, 2, 10, QLatin1Char('0'))
+                        .arg(i % 60, 2, 10, QLatin1Char('0'))
+                        .arg(i)
+                        .toUtf8();
+        text += "59:59.000 --> 59:59.900\n" + QByteArray(words) + "\n";
+        f.write(text);
+    };
+    write(first, "apples and pears");
+    write(second, "bananas and figs");
+    const QJsonArray content = ParseArray(QStringLiteral(R"([{"type": "vid", "_id": "%1", "name": "Alpha", "stat": 1,
+        "time": 3600000, "size": [1000], "cdn": [1], "captions": ["en"]}])").arg(kAlpha).toUtf8());
+
+    WCaptionHits hits;
+    hits.Build(first.path(), BuildOutline(first.path(), {}, content, {}).entries);
+    hits.Filter(QStringLiteral("apples"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hits.Rows().size() == 1; }, 10000));
+
+    hits.Build(first.path(), BuildOutline(first.path(), {}, content, {}).entries);
+    hits.Build(second.path(), BuildOutline(second.path(), {}, content, {}).entries);
+    QSignalSpy ready(&hits, &WCaptionHits::IndexReady);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits.Ready(); }, 10000));
+    EXPECT_EQ(ready.size(), 1);
+    EXPECT_TRUE(hits.Index().Search(QStringLiteral("apples")).isEmpty());
+    EXPECT_EQ(hits.Index().Search(QStringLiteral("bananas")).size(), 1);
+    EXPECT_TRUE(hits.Rows().isEmpty()) << "the first course's hit is still listed";
 }

@@ -21,9 +21,22 @@ void Write(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// Stored indexes go to a data folder of the test's own.
+class CaptionSearch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(data_.isValid());
+        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+    }
+    void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+
+    QTemporaryDir data_;
+};
+
 }  // namespace
 
-TEST(CaptionSearch, TypedFormsFindTheirWrittenForms)
+TEST_F(CaptionSearch, TypedFormsFindTheirWrittenForms)
 {
     const struct {
         const char* written;
@@ -50,7 +63,7 @@ TEST(CaptionSearch, TypedFormsFindTheirWrittenForms)
     EXPECT_EQ(NormalizeForSearch(QString::fromUtf8("  \u200cيك  ")), QString::fromUtf8("یک"));
 }
 
-TEST(CaptionSearch, IndexReadsEveryListedFileOfTheCourse)
+TEST_F(CaptionSearch, IndexReadsEveryListedFileOfTheCourse)
 {
     QTemporaryDir dir;
     const QString a = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa"), b = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbb");
@@ -86,7 +99,7 @@ TEST(CaptionSearch, IndexReadsEveryListedFileOfTheCourse)
 
 // The index keeps every cue's text in one buffer: a match never runs from one cue into the
 // next, a cue that matches twice is one hit, the last cue is found, and a rebuild replaces all.
-TEST(CaptionSearch, MatchesStayWithinTheirCue)
+TEST_F(CaptionSearch, MatchesStayWithinTheirCue)
 {
     QTemporaryDir dir;
     const QString a = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
@@ -121,7 +134,7 @@ TEST(CaptionSearch, MatchesStayWithinTheirCue)
     EXPECT_TRUE(index.Search(QStringLiteral("again")).isEmpty());
 }
 
-TEST(CaptionSearch, ExcerptKeepsTheWordsAroundTheMatch)
+TEST_F(CaptionSearch, ExcerptKeepsTheWordsAroundTheMatch)
 {
     const QString text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
     EXPECT_EQ(HitExcerpt(QStringLiteral("short\nline"), QStringLiteral("line")), QStringLiteral("short line"));
@@ -133,6 +146,65 @@ TEST(CaptionSearch, ExcerptKeepsTheWordsAroundTheMatch)
     const QString fa = QString::fromUtf8("در این درس درباره‌ی کتاب‌های قدیمی و نسخه‌های خطی صحبت می‌کنیم و بعد تمرین داریم");
     const QString g = HitExcerpt(fa, QString::fromUtf8("نسخههاي"), 30);
     EXPECT_TRUE(g.contains(QString::fromUtf8("نسخه‌های"))) << g.toStdString();
+}
+
+// Each caption file's index is stored once (at import or download) and read back when a course
+// opens. A stored index that no longer matches its file (the file changed, the index is damaged
+// or cut short) is never trusted: the file is parsed again and the index rewritten.
+TEST_F(CaptionSearch, StoredIndexIsReadBackAndRebuiltWhenItNoLongerFitsTheFile)
+{
+    QTemporaryDir dir;
+    const QString a = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
+    const QString file = dir.filePath(a + ".fa.vtt");
+    Write(file, "WEBVTT\n\n00:01.000 --> 00:02.000\nدر کتاب اول\n\n00:04.000 --> 00:05.000\nیک مثال\n");
+    const QJsonArray content = QJsonDocument::fromJson(
+        QStringLiteral(R"([{"type": "vid", "_id": "%1", "stat": 1, "cdn": [1], "captions": ["fa"]}])").arg(a).toUtf8()).array();
+    const CourseOutline outline = BuildOutline(dir.path(), QJsonObject(), content, QJsonObject());
+    const auto found = [&](const char* query) {
+        CaptionIndex index;
+        index.Build(dir.path(), outline.entries);
+        const QVector<CaptionHit> hits = index.Search(QString::fromUtf8(query));
+        return std::make_pair(index.parsedFiles(), hits.isEmpty() ? qint64(-1) : hits.first().startMs);
+    };
+
+    ASSERT_TRUE(StoreCaptionIndex(file));
+    EXPECT_TRUE(QFile::exists(CaptionIndexPath(file)));
+    EXPECT_TRUE(CaptionIndexPath(file).startsWith(data_.path()));
+    EXPECT_EQ(found("كتاب"), std::make_pair(0, qint64(1000))) << "read from the stored index";
+    EXPECT_EQ(found("مثال"), std::make_pair(0, qint64(4000)));
+
+    // The file is replaced (a refreshed course): its new words, parsed once, then stored.
+    Write(file, "WEBVTT\n\n00:07.000 --> 00:08.000\nشبکه عصبی\n");
+    EXPECT_EQ(found("شبکه"), std::make_pair(1, qint64(7000)));
+    EXPECT_EQ(found("كتاب"), std::make_pair(0, qint64(-1)));
+
+    const QString stored = CaptionIndexPath(file);
+    QFile index(stored);
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QByteArray bytes = index.readAll();
+    index.close();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } damaged[] = {
+        {"cut short", bytes.left(bytes.size() - 3)},
+        {"trailing bytes", bytes + "xx"},
+        {"only the header", bytes.left(12)},
+        {"another format", QByteArray("LCX9") + bytes.mid(4)},
+        {"a huge cue count", bytes.left(24) + QByteArray("\x7f\xff\xff\xff") + bytes.mid(28)},
+        {"empty", QByteArray()},
+    };
+    for (const auto& d : damaged) {
+        Write(stored, d.bytes);
+        EXPECT_EQ(found("شبکه"), std::make_pair(1, qint64(7000))) << d.what;
+        EXPECT_EQ(found("شبکه"), std::make_pair(0, qint64(7000))) << d.what << ": rewritten";
+    }
+
+    // A file that cannot be read stores nothing, and deleting a lesson's files forgets its index.
+    EXPECT_FALSE(StoreCaptionIndex(dir.filePath(a + ".en.vtt")));
+    EXPECT_FALSE(QFile::exists(CaptionIndexPath(dir.filePath(a + ".en.vtt"))));
+    RemoveCaptionFiles(dir.path(), IdFromText(a));
+    EXPECT_FALSE(QFile::exists(stored));
 }
 
 TEST(CaptionFiles, DeletingALessonsFilesTakesEveryCaptionOfItAndNothingElse)
