@@ -41,6 +41,10 @@
 # LUMBO_PLAY_SCALE=RATIO runs our player (and the baseline) at that device pixel ratio
 # (QT_SCALE_FACTOR) on a 3840 × 2160 display, its clicks scaled to match; mpv draws the same
 # device-pixel rectangle. LUMBO_PLAY_RES=720 limits the runs to one lesson.
+# LUMBO_PLAY_CAPTIONS=1 shows captions in both players: one WebVTT file per lesson (a cue every
+# 3 s, one or two lines, English and Farsi in turn), ours switched on in the settings, mpv given
+# it with --sub-file; the figures go to play_<res>[...]_cap_*.txt, and a screenshot of each
+# player's window after the steady part to OUT_DIR/play_<res>[...]_cap_<who>.png.
 #
 # LUMBO_PLAY_BASELINE=PLAYER_BINARY adds runs of another build of the player (for example the
 # previous version's lumboplayer_counted, or an older lumboplayer that counted pictures itself
@@ -168,6 +172,36 @@ case "$MODE" in
   2x|paused) TAG=${TAG}_$MODE; SEEKS="" ;;
   *) echo "LUMBO_PLAY_MODE must be play, 2x or paused" >&2; exit 2 ;;
 esac
+CAPTIONS=${LUMBO_PLAY_CAPTIONS:-}
+[ -n "$CAPTIONS" ] && TAG=${TAG}_cap
+# A WebVTT file of $2 seconds at $1: a cue every 3 s shown for 2.5 s; English and Farsi in turn,
+# every third cue on two lines.
+make_captions() {
+  $PY - "$1" "$2" <<'EOF'
+import sys
+path, secs = sys.argv[1], int(sys.argv[2])
+en = ["Now we look at how the function returns its value", "This example shows the data model at work",
+      "Every step of the network depends on the one before"]
+fa = ["اکنون می‌بینیم که تابع چگونه مقدار را برمی‌گرداند", "این مثال مدل داده را در عمل نشان می‌دهد (بخش ۲)",
+      "هر گام شبکه به گام پیش از آن وابسته است"]
+def stamp(ms):
+    return "%02d:%02d:%02d.%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
+out = ["WEBVTT", ""]
+for i in range(secs // 3):
+    text = (en if i % 2 == 0 else fa)[i % 3]
+    if i % 3 == 2:
+        text += "\n" + (fa if i % 2 == 0 else en)[0]
+    out += [stamp(i * 3000) + " --> " + stamp(i * 3000 + 2500), text, ""]
+open(path, "w", encoding="utf-8").write("\n".join(out))
+EOF
+}
+# A screenshot of window $1 to $2 (PNG), taken from the X server.
+screenshot() {
+  local geometry X Y WIDTH HEIGHT SCREEN WINDOW
+  geometry=$(xdotool getwindowgeometry --shell "$1") || return 1
+  eval "$geometry"
+  ffmpeg -y -loglevel error -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" -frames:v 1 "$2"
+}
 # Context switches of each thread of process $1 so far, one "TID_NAME SWITCHES" line each.
 thread_switches() {
   local t
@@ -225,6 +259,11 @@ ours() {
     $PY -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.executemany("REPLACE INTO configs (key, val) VALUES (?, ?)", [("prate", "15"), ("pratea", "1")]); c.commit()' \
       "$XDG_DATA_HOME/LumboPlayer/vx5.db"
   fi
+  if [ -n "$CAPTIONS" ]; then  # captions on, in English
+    $PY -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.executemany("REPLACE INTO configs (key, val) VALUES (?, ?)", [("pcap", "1"), ("pcaplang", "en")]); c.commit()' \
+      "$XDG_DATA_HOME/LumboPlayer/vx5.db"
+    cp "$VTT" "$XDG_DATA_HOME/LumboPlayer/courses/$LID/$CID/$id.en.vtt"
+  fi
   cp "$vexa" "$XDG_DATA_HOME/LumboPlayer/courses/$LID/$CID/$id.vexa"
   rm -f "$stats"
   QT_SCALE_FACTOR=$SCALE LUMBO_FRAME_STATS=$stats "$player" > "$WORK/player$who$res.$round.log" 2>&1 &
@@ -260,6 +299,7 @@ ours() {
     echo "$who $res run $round: switches per 120 s by thread$(thread_split "$WORK/switches0" "$WORK/switches1" 1)" >> "$CONDITIONS"
   fi
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
+  [ -n "$CAPTIONS" ] && screenshot "$WIN" "$OUT/play_${res}${TAG}_$who.png"
   [ -n "${LUMBO_PLAY_SMAPS:-}" ] && echo "$who $res run $round: resident MiB $(smaps_split "$PID")" >> "$CONDITIONS"
   echo "$who $res run $round: load after $(load)" >> "$CONDITIONS"
   echo "$who $res run $round: threads$(thread_split "$WORK/threads0" "$WORK/threads1")" >> "$CONDITIONS"
@@ -311,6 +351,7 @@ mpv_run() {
   rm -f "$log" "$sock"
   local extra=()
   [ "$MODE" = 2x ] && extra=(--speed=2 "--vf=lavfi=[framestep=2]")
+  [ -n "$CAPTIONS" ] && extra+=(--sub-file="$VTT")
   mpv --no-config --vo=x11 --hwdec=no --ao=pulse --no-border --geometry="${w}x${h}" "${extra[@]}" \
     --log-file="$log" --msg-level=all=v --input-ipc-server="$sock" "$mp4" > /dev/null 2>&1 &
   PID=$!
@@ -332,6 +373,7 @@ mpv_run() {
     echo "mpv $res run $round: switches per 120 s by thread$(thread_split "$WORK/switches0" "$WORK/switches1" 1)" >> "$CONDITIONS"
   fi
   kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$PID/status")
+  [ -n "$CAPTIONS" ] && screenshot "$(xdotool search --onlyvisible --class mpv | head -1)" "$OUT/play_${res}${TAG}_mpv.png"
   [ -n "${LUMBO_PLAY_SMAPS:-}" ] && echo "mpv $res run $round: resident MiB $(smaps_split "$PID")" >> "$CONDITIONS"
   echo "mpv $res run $round: load after $(load)" >> "$CONDITIONS"
   echo "mpv $res run $round: threads$(thread_split "$WORK/threads0" "$WORK/threads1")" >> "$CONDITIONS"
@@ -372,6 +414,12 @@ for res in ${LUMBO_PLAY_RES:-720 1080}; do
   if [ $res = 720 ]; then MP4=$BUILD/bench-data/engine/lesson720.mp4; VEXA=${MP4%.mp4}.vexa; secs=120
   else MP4=$DATA/lesson1080.mp4; VEXA=$DATA/lesson1080.vexa; secs=60; fi
   ID=62656e63686d61726b00001$n
+  VTT=$DATA/lesson$res.en.vtt
+  CAPTION_FIELD=""
+  if [ -n "$CAPTIONS" ]; then
+    make_captions "$VTT" $secs || exit 1
+    CAPTION_FIELD=', "captions": ["en"]'
+  fi
   PKG=$WORK/package$res
   mkdir -p "$PKG"
   cp "$DEMO/package/token" "$PKG/token"
@@ -380,7 +428,7 @@ for res in ${LUMBO_PLAY_RES:-720 1080}; do
   echo '{"name": "Benchmark course", "desc": "One lesson."}' > "$PKG/info.json"
   echo "[{\"type\": \"seg\", \"name\": \"Part one\", \"desc\": \"The lesson.\", \"stat\": 1},
    {\"type\": \"vid\", \"_id\": \"$ID\", \"name\": \"A ${res}p lesson\", \"desc\": \"Test picture.\", \"stat\": 1,
-    \"time\": $((secs * 1000)), \"size\": [$size, 0], \"cdn\": [3, 0]}]" > "$PKG/content.json"
+    \"time\": $((secs * 1000)), \"size\": [$size, 0], \"cdn\": [3, 0]$CAPTION_FIELD}]" > "$PKG/content.json"
   SIZE=""
   for round in $(seq "$ROUNDS"); do
     ours $res "$round" "$ID" "$VEXA" $secs ours "$PLAYER" || status=1
