@@ -21,6 +21,10 @@ namespace {
 QString LanguageName(const QString& tag)
 {
     const QLocale locale(tag);
+    // A tag without a region names the language alone: "en" is English, not the American
+    // English its default locale is named.
+    if (locale.language() == QLocale::English && !tag.contains(QLatin1Char('-')))
+        return QStringLiteral("English");
     const QString native = locale.nativeLanguageName();
     return locale.language() == QLocale::C || native.isEmpty() ? tag : native;
 }
@@ -79,6 +83,22 @@ QString WinCaptions::InterfaceTag(const QString& language)
     if (language == QLatin1String("Arabic"))
         return QStringLiteral("ar");
     return QString();
+}
+
+QString WinCaptions::RefusalText(CaptionRefusal refusal)
+{
+    switch (refusal) {
+    case CaptionRefusal::TooLarge:
+        return tr("the file is larger than %1 MiB").arg(kMaxCaptionFileBytes / (1024 * 1024));
+    case CaptionRefusal::NotUtf8:
+        return tr("the file is not valid UTF-8 text");
+    case CaptionRefusal::NoSignature:
+        return tr("the file is not a WebVTT caption file");
+    case CaptionRefusal::Unreadable:
+    case CaptionRefusal::None:
+        break;
+    }
+    return tr("the file cannot be opened");
 }
 
 void WinCaptions::SetCourse(const QString& folder, const QString& downloadBase)
@@ -208,7 +228,7 @@ void WinCaptions::Show()
         // A caption file is at most a few MiB of text: read here, at once.
         const CaptionTrack track = LoadCaptionFile(path);
         if (!track.ok())
-            problem_ = tr("The captions could not be read: %1").arg(track.error);
+            problem_ = tr("The captions could not be read: %1").arg(RefusalText(track.refusal));
         else if (track.cues.isEmpty())
             problem_ = tr("The captions file holds no captions.");
         overlay_->SetCues(track.cues);
@@ -240,22 +260,27 @@ void WinCaptions::UpdateButton()
 
 void WinCaptions::OfferMenu()
 {
-    QMenu menu(screen_);
-    menu.setObjectName(QStringLiteral("captionMenu"));
-    menu.setLayoutDirection(screen_->layoutDirection());
-    QAction* off = menu.addAction(tr("Captions off"));
+    // Not modal: the window goes on playing (and can close) while the menu is open.
+    auto* menu = new QMenu(screen_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("captionMenu"));
+    menu->setLayoutDirection(screen_->layoutDirection());
+    QAction* off = menu->addAction(tr("Captions off"));
     off->setCheckable(true);
     off->setChecked(shown_.isEmpty());
     off->setData(QString());
     for (const QString& lang : qAsConst(languages_)) {
-        QAction* a = menu.addAction(LanguageName(lang));
+        QAction* a = menu->addAction(LanguageName(lang));
         a->setCheckable(true);
         a->setChecked(lang == shown_);
         a->setData(lang);
     }
+    connect(menu, &QMenu::triggered, this, [this](QAction* chosen) { Choose(chosen->data().toString()); });
+    // Above the button, along its reading start: its left edge, or its right one right to left.
     BButton* button = screen_->Foot()->CaptionButton();
-    if (QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, 0)) - QPoint(0, menu.sizeHint().height())))
-        Choose(chosen->data().toString());
+    const QSize size = menu->sizeHint();
+    const int x = menu->isRightToLeft() ? button->width() - size.width() : 0;
+    menu->popup(button->mapToGlobal(QPoint(x, -size.height())));
 }
 
 void WinCaptions::Place()

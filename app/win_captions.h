@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "media/captions.h"
 #include "media/media_item.h"
 
 class CaptionFetch;
@@ -66,6 +67,8 @@ public:
     // The interface language's caption tag ("English" → "en", "Farsi" → "fa", "Kurdi" → "ckb",
     // "Arabic" → "ar"); empty for another name.
     static QString InterfaceTag(const QString& language);
+    // Why a caption file was refused, in the interface language.
+    static QString RefusalText(CaptionRefusal refusal);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 CaptionTrack LoadCaptionFile(const QString& path)
 {
@@ -14,12 +15,16 @@ CaptionTrack LoadCaptionFile(const QString& path)
     if (!OpenRegularFile(path, kMaxCaptionFileBytes, file, why)) {
         CaptionTrack track;
         track.error = why;
+        track.refusal = QFileInfo(path).isFile() && QFileInfo(path).size() > kMaxCaptionFileBytes
+            ? CaptionRefusal::TooLarge
+            : CaptionRefusal::Unreadable;
         return track;
     }
     const QByteArray bytes = file.read(kMaxCaptionFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         CaptionTrack track;
         track.error = QStringLiteral("cannot be read: ") + file.errorString();
+        track.refusal = CaptionRefusal::Unreadable;
         return track;
     }
     return ReadCaptions(bytes);

@@ -193,11 +193,13 @@ CaptionTrack ReadCaptions(const QByteArray& bytes)
     CaptionTrack track;
     if (bytes.size() > kMaxCaptionFileBytes) {
         track.error = QStringLiteral("larger than %1 bytes (%2 bytes)").arg(kMaxCaptionFileBytes).arg(bytes.size());
+        track.refusal = CaptionRefusal::TooLarge;
         return track;
     }
     const qint64 bad = FirstInvalidUtf8(bytes);
     if (bad >= 0) {
         track.error = QStringLiteral("not valid UTF-8 (byte %1)").arg(bad);
+        track.refusal = CaptionRefusal::NotUtf8;
         return track;
     }
     // The whole array: the QByteArray overload would stop at the first NUL byte.
@@ -210,6 +212,7 @@ CaptionTrack ReadCaptions(const QByteArray& bytes)
     const QStringList lines = text.split(QLatin1Char('\n'));
     if (!StartsWithKeyword(lines.at(0), QStringLiteral("WEBVTT"))) {
         track.error = QStringLiteral("does not start with the WEBVTT signature");
+        track.refusal = CaptionRefusal::NoSignature;
         return track;
     }
 

@@ -32,10 +32,14 @@ struct CaptionCue {
     QString text;        // plain text, lines separated by '\n', never empty
 };
 
+// Why a caption file was refused whole, for a reader's own words (the player's tooltip).
+enum class CaptionRefusal { None, Unreadable, TooLarge, NotUtf8, NoSignature };
+
 struct CaptionTrack {
     // Empty when the file was read; else why it was refused whole (size, UTF-8, no "WEBVTT"
-    // signature). A refused track has no cues.
+    // signature), in English for the publisher's tool. A refused track has no cues.
     QString error;
+    CaptionRefusal refusal = CaptionRefusal::None;
     // Cues sorted by start time (stable: equal starts keep file order). Overlapping cues are
     // legal and shown together.
     QVector<CaptionCue> cues;

@@ -65,24 +65,27 @@ CaptionLook MCaption::SettingsLook()
     return look;
 }
 
-int MCaption::TextPixels(int height, int lookSize)
+int MCaption::TextPixels(const QSize& size, int lookSize)
 {
-    // Readable from the narrow layout to full screen: the size follows the picture's height;
-    // small and large are three quarters and four thirds of medium.
+    // Readable from the narrow layout to full screen: the size follows the height of a 16:9
+    // picture fitted to the screen (a tall screen with bands above and below it does not make
+    // the text larger than the picture calls for); small and large are three quarters and four
+    // thirds of medium.
     static const int numerator[] = {3, 1, 4};
     static const int denominator[] = {4, 1, 3};
     const int i = std::max(0, std::min(lookSize, 2));
+    const int height = std::min(size.height(), size.width() * 9 / 16);
     const int medium = std::max(14, std::min(height / 18, 48));
     return std::max(11, medium * numerator[i] / denominator[i]);
 }
 
 void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts,
-                         Qt::LayoutDirection direction, CaptionLook look)
+                         Qt::LayoutDirection direction, CaptionLook look, QVector<QRectF>* boxes)
 {
     if (texts.isEmpty() || size.width() < 40 || size.height() < 40)
         return;
     QFont font = painter.font();
-    font.setPixelSize(TextPixels(size.height(), look.size));
+    font.setPixelSize(TextPixels(size, look.size));
     font.setBold(false);
     const qreal lineWidth = size.width() * 0.86;
     const qreal pad = font.pixelSize() * 0.3;
@@ -127,6 +130,8 @@ void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin,
             const QTextLine line = l.layout->lineAt(i);
             QRectF box = line.naturalTextRect().translated(origin);
             box.adjust(-pad, -pad / 2, pad, pad / 2);
+            if (boxes)
+                boxes->append(box);
             if (look.background)
                 painter.fillRect(box, QColor(0, 0, 0, 170));
         }
@@ -145,11 +150,12 @@ void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin,
 
 void MCaption::paintEvent(QPaintEvent*)
 {
+    boxes_.clear();
     if (shown_.isEmpty())
         return;
     QStringList texts;
     for (int i : shown_)
         texts << cues_.at(i).text;
     QPainter painter(this);
-    PaintCues(painter, size(), bottomMargin_, texts, Qt::LayoutDirectionAuto, SettingsLook());
+    PaintCues(painter, size(), bottomMargin_, texts, Qt::LayoutDirectionAuto, SettingsLook(), &boxes_);
 }

@@ -8,6 +8,7 @@
 // and keeps it under the control bar. Times are milliseconds of the media.
 #pragma once
 
+#include <QRectF>
 #include <QVector>
 #include <QWidget>
 
@@ -37,16 +38,20 @@ public:
     const QVector<int>& Shown() const { return shown_; }
     QString ShownText() const;
     qint64 Time() const { return time_; }
+    // Where the last paint put each line of the cues shown (see PaintCues).
+    const QVector<QRectF>& PaintedBoxes() const { return boxes_; }
 
     // Draws `texts` as the overlay draws its cues into a painter of the given size: the one
     // layout rule. `direction` forces every cue's base direction (tests build reference
     // pictures with it); Qt::LayoutDirectionAuto takes each cue's own (CueIsRightToLeft).
+    // `boxes`, when given, receives the band of every line drawn, in the painter's coordinates.
     static void PaintCues(QPainter& painter, const QSize& size, int bottomMargin, const QStringList& texts,
-                          Qt::LayoutDirection direction = Qt::LayoutDirectionAuto, CaptionLook look = {});
+                          Qt::LayoutDirection direction = Qt::LayoutDirectionAuto, CaptionLook look = {},
+                          QVector<QRectF>* boxes = nullptr);
     // The look the settings ask for (the defaults before the settings exist).
     static CaptionLook SettingsLook();
-    // Pixel size of the cue text in a picture `height` pixels high.
-    static int TextPixels(int height, int lookSize);
+    // Pixel size of the cue text over a screen of `size` (see TextPixels in the source).
+    static int TextPixels(const QSize& size, int lookSize);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,4 +61,5 @@ private:
     QVector<int> shown_;
     qint64 time_ = -1;
     int bottomMargin_ = 0;
+    QVector<QRectF> boxes_;
 };

@@ -857,6 +857,22 @@
         <translation>تعذّرت قراءة الترجمة النصية: %1</translation>
     </message>
     <message>
+        <source>the file is larger than %1 MiB</source>
+        <translation>حجم الملف أكبر من %1 ميغابايت</translation>
+    </message>
+    <message>
+        <source>the file is not valid UTF-8 text</source>
+        <translation>الملف ليس نصًا صالحًا بترميز UTF-8</translation>
+    </message>
+    <message>
+        <source>the file is not a WebVTT caption file</source>
+        <translation>الملف ليس ملف ترجمة نصية بصيغة WebVTT</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>تعذّر فتح الملف</translation>
+    </message>
+    <message>
         <source>The captions file holds no captions.</source>
         <translation>لا يحتوي ملف الترجمة النصية على أي ترجمة.</translation>
     </message>

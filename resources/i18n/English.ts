@@ -849,6 +849,22 @@
         <translation>The captions could not be read: %1</translation>
     </message>
     <message>
+        <source>the file is larger than %1 MiB</source>
+        <translation>the file is larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>the file is not valid UTF-8 text</source>
+        <translation>the file is not valid UTF-8 text</translation>
+    </message>
+    <message>
+        <source>the file is not a WebVTT caption file</source>
+        <translation>the file is not a WebVTT caption file</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>the file cannot be opened</translation>
+    </message>
+    <message>
         <source>The captions file holds no captions.</source>
         <translation>The captions file holds no captions.</translation>
     </message>

@@ -861,6 +861,22 @@
         <translation>زیرنویس خوانده نشد: %1</translation>
     </message>
     <message>
+        <source>the file is larger than %1 MiB</source>
+        <translation>حجم فایل بیش از %1 مگابایت است</translation>
+    </message>
+    <message>
+        <source>the file is not valid UTF-8 text</source>
+        <translation>فایل متن UTF-8 معتبری نیست</translation>
+    </message>
+    <message>
+        <source>the file is not a WebVTT caption file</source>
+        <translation>فایل، فایل زیرنویس WebVTT نیست</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>فایل باز نمی‌شود</translation>
+    </message>
+    <message>
         <source>The captions file holds no captions.</source>
         <translation>فایل زیرنویس هیچ زیرنویسی ندارد.</translation>
     </message>

@@ -861,6 +861,22 @@
         <translation>ژێرنووس نەخوێندرایەوە: %1</translation>
     </message>
     <message>
+        <source>the file is larger than %1 MiB</source>
+        <translation>قەبارەی پەڕگەکە لە %1 مێگابایت زیاترە</translation>
+    </message>
+    <message>
+        <source>the file is not valid UTF-8 text</source>
+        <translation>پەڕگەکە دەقی UTF-8ی دروست نییە</translation>
+    </message>
+    <message>
+        <source>the file is not a WebVTT caption file</source>
+        <translation>پەڕگەکە پەڕگەی ژێرنووسی WebVTT نییە</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>پەڕگەکە ناکرێتەوە</translation>
+    </message>
+    <message>
         <source>The captions file holds no captions.</source>
         <translation>پەڕگەی ژێرنووس هیچ ژێرنووسێکی تێدا نییە.</translation>
     </message>

@@ -6,8 +6,10 @@
 // button says why; an audio lesson's cues follow the sound.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopWidget>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,6 +78,9 @@ QByteArray Track(const QString& prefix, int seconds)
 }
 
 const QString kFarsi = QStringLiteral("زیرنویس");
+// A cue longer than a narrow window's line.
+const QString kLongCue = QStringLiteral("در این درس می‌بینیم که یک مدل ساده چگونه از داده‌ها یاد می‌گیرد و چرا هر گام آن به گام "
+                                        "پیش از خود وابسته است");
 
 class CaptionsWin : public ::testing::Test {
 protected:
@@ -114,7 +119,7 @@ protected:
         {
             QFile f(Stored(kInstalled, "fa"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("WEBVTT\n\n00:01.000 --> 00:03.000\nدر این درس\n\n00:07.200 --> 00:09.000\n"
+            f.write("WEBVTT\n\n00:01.000 --> 00:03.000\n" + kLongCue.toUtf8() + "\n\n00:07.200 --> 00:09.000\n"
                     "درباره‌ی کتاب‌های قدیمی می‌گوییم\n");
         }
         server_->Serve(Path(kVideo, ".en.vtt"), Track("cue", 12));
@@ -168,6 +173,27 @@ protected:
         const QString want = QStringLiteral("%1 %2").arg(prefix).arg(Overlay()->Time() / 1000);
         if (Overlay()->ShownText() != want || !Overlay()->isVisible())
             return QStringLiteral("at %1 ms shows \"%2\", not \"%3\"").arg(Overlay()->Time()).arg(Overlay()->ShownText(), want).toStdString();
+        return std::string();
+    }
+    // Every line of the cues shown lies inside the caption overlay, above the control bar while it
+    // shows, in text of at least `pixels` pixels. Returns an empty string when it holds.
+    std::string Unfit(int pixels) const
+    {
+        const QVector<QRectF>& boxes = Overlay()->PaintedBoxes();
+        if (!Overlay()->isVisible() || boxes.isEmpty())
+            return "no cue painted";
+        WFoot* foot = win_->Screen()->Foot();
+        const int floor = Overlay()->height() - (foot->isVisible() ? foot->height() : 0);
+        for (const QRectF& box : boxes)
+            if (box.left() < 0 || box.right() > Overlay()->width() || box.top() < 0 || box.bottom() > floor)
+                return QStringLiteral("a line at %1,%2 %3x%4 leaves the %5x%6 overlay (bar from y %7)")
+                    .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                    .arg(Overlay()->width()).arg(Overlay()->height()).arg(floor).toStdString();
+        const int text = MCaption::TextPixels(Overlay()->size(), MCaption::SettingsLook().size);
+        if (text < pixels)
+            return QStringLiteral("text of %1 px").arg(text).toStdString();
+        if (Overlay()->geometry() != win_->Screen()->rect())
+            return "the overlay does not cover the player screen";
         return std::string();
     }
     // Checks every state the window passes through until playback reaches `second`; returns the
@@ -289,6 +315,8 @@ TEST_F(CaptionsWin, BrokenOrMissingCaptionsNeverStopTheLessonAndTheButtonSaysWhy
     const qint64 time = Overlay()->Time();
     EXPECT_LE(std::llabs(time / 1000 - Position()), 1) << time << " ms at second " << Position();
     EXPECT_EQ(Overlay()->ShownText(), QStringLiteral("ترجمة %1").arg(time / 1000));
+    // Over the cover the audio lesson shows.
+    EXPECT_EQ(Unfit(14), std::string()) << "over the audio lesson's cover";
 
     // A lesson whose only file the server does not have.
     ASSERT_TRUE(Open(kMissing));
@@ -340,4 +368,59 @@ TEST_F(CaptionsWin, SearchFindsAFarsiWordTypedWithArabicLettersAndOpensTheLesson
     for (int s = 2; s <= 5; ++s)
         EXPECT_FALSE(seconds.contains(s)) << "played second " << s;
     EXPECT_LE(landed, 9) << "the cue runs from 7.2 s to 9 s";
+}
+
+// The caption button opens its menu on a click: the interface language first, then the others;
+// the choice shows. A long cue stays inside the picture's screen and above the control bar in
+// the wide layout, in the narrow one (wrapped onto more lines) and in full screen (larger).
+TEST_F(CaptionsWin, TheMenuOpensByClickAndCuesFitTheWideAndNarrowLayoutsAndFullScreen)
+{
+    ON_PRIVATE_DISPLAY("TheMenuOpensByClickAndCuesFitTheWideAndNarrowLayoutsAndFullScreen");
+    ASSERT_TRUE(Open(kVideo));
+    ASSERT_TRUE(WaitFor([&] { return Button()->isVisible() && Button()->isEnabled(); }));
+    ASSERT_TRUE(ClickOn(Button()));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }));
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << a->text();
+    EXPECT_EQ(items, QStringList({"Captions off", "English", QStringLiteral("فارسی")}));
+    const QPoint corner = Button()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(menu->geometry().left(), corner.x());
+    EXPECT_LE(menu->geometry().bottom(), corner.y());
+    ASSERT_TRUE(ClickAt(menu->mapToGlobal(menu->actionGeometry(menu->actions().at(2)).center())));
+    ASSERT_TRUE(WaitFor([&] { return Captions()->Shown() == QLatin1String("fa") && !QApplication::activePopupWidget(); }));
+    EXPECT_EQ(Settings().pcaplang, QStringLiteral("fa"));
+
+    // The installed lesson's long cue, paused while it shows.
+    ASSERT_TRUE(Open(kInstalled));
+    ASSERT_TRUE(WaitFor([&] { return Overlay()->ShownText() == kLongCue; }, 20000));
+    ASSERT_TRUE(Key(QStringLiteral("space")));
+    ASSERT_TRUE(WaitFor([&] { return !win_->Playing(); }));
+    ASSERT_EQ(Overlay()->ShownText(), kLongCue) << "paused after the cue";
+
+    std::string fault;
+    const auto fits = [&](int pixels) {
+        return WaitFor([&] {
+            fault = Unfit(pixels);
+            return fault.empty();
+        });
+    };
+    EXPECT_TRUE(fits(14)) << "wide: " << fault;
+
+    win_->resize(460, 720);
+    ASSERT_TRUE(WaitFor([&] { return win_->Screen()->width() <= 460 && Overlay()->width() <= 460; }));
+    EXPECT_TRUE(fits(14)) << "narrow: " << fault;
+    EXPECT_GE(Overlay()->PaintedBoxes().size(), 2) << "the long cue is not wrapped in the narrow layout";
+
+    // Full screen: the private display has no window manager to make the window full screen,
+    // so it gets the whole screen's size, which is what full screen gives it.
+    const QSize windowed = Overlay()->size();
+    win_->setGeometry(QApplication::desktop()->screenGeometry(win_.get()));
+    ASSERT_TRUE(WaitFor([&] { return Overlay()->height() > windowed.height() + 300; }));
+    EXPECT_TRUE(fits(MCaption::TextPixels(windowed, 1) + 1)) << "full screen: " << fault;
+    EXPECT_EQ(Overlay()->ShownText(), kLongCue);
 }

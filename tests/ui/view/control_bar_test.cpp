@@ -4,6 +4,8 @@
 #include "view/title_bar.h"
 
 #include <QImage>
+#include <QMap>
+#include <QTest>
 #include <QSvgRenderer>
 
 #include "support/view_helpers.h"
@@ -384,4 +386,32 @@ TEST(WHead, PublisherSiteDropsTheFirstLabelAndTheLanguage)
 {
     EXPECT_EQ(WHead::PublisherSite("www.example.com/en").toString(), "https://example.com");
     EXPECT_EQ(WHead::PublisherSite("www.lumbo.localhost:8443/fa").toString(), "https://lumbo.localhost:8443");
+}
+
+// In a right-to-left layout every control of the bar (play, sidebar, captions, volume, speed,
+// the seek bar) sits at the mirror place of the left-to-right one.
+TEST(WFoot, RightToLeftPutsEveryControlAtItsMirrorPlace)
+{
+    const auto places = [](Qt::LayoutDirection direction) {
+        WFoot foot;
+        foot.setLayoutDirection(direction);
+        foot.resize(800, 125);
+        foot.SetItem("Lesson one", 300, {});
+        foot.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&foot));
+        QMap<QString, QRect> rects;
+        for (QWidget* w : foot.findChildren<QWidget*>())
+            if (w->isVisible() && !w->objectName().isEmpty())
+                rects.insert(w->objectName(), QRect(w->mapTo(&foot, QPoint(0, 0)), w->size()));
+        return rects;
+    };
+    const QMap<QString, QRect> ltr = places(Qt::LeftToRight), rtl = places(Qt::RightToLeft);
+    EXPECT_TRUE(ltr.contains("captions")) << "the caption button is not on the bar";
+    EXPECT_EQ(ltr.keys(), rtl.keys());
+    for (auto it = ltr.cbegin(); it != ltr.cend(); ++it) {
+        const QRect l = it.value(), r = rtl.value(it.key());
+        EXPECT_EQ(r.x(), 800 - l.x() - l.width()) << it.key().toStdString();
+        EXPECT_EQ(r.y(), l.y()) << it.key().toStdString();
+        EXPECT_EQ(r.size(), l.size()) << it.key().toStdString();
+    }
 }
