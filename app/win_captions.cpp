@@ -285,7 +285,7 @@ void WinCaptions::OfferMenu()
 
 void WinCaptions::Place()
 {
-    overlay_->setGeometry(screen_->rect());
+    overlay_->SetArea(screen_->rect());
     WFoot* foot = screen_->Foot();
     overlay_->SetBottomMargin(foot->isVisible() ? foot->height() : 0);
     overlay_->stackUnder(foot);

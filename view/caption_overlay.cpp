@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPicture>
 #include <QTextLayout>
 
 #include "store/settings.h"
@@ -25,7 +26,7 @@ void MCaption::SetCues(const QVector<CaptionCue>& cues)
     cues_ = cues;
     shown_.clear();
     time_ = -1;
-    update();
+    Relayout();
 }
 
 void MCaption::SetTime(qint64 ms)
@@ -35,7 +36,7 @@ void MCaption::SetTime(qint64 ms)
     if (now == shown_)
         return;
     shown_ = std::move(now);
-    update();
+    Relayout();
 }
 
 void MCaption::SetBottomMargin(int pixels)
@@ -44,15 +45,50 @@ void MCaption::SetBottomMargin(int pixels)
         return;
     bottomMargin_ = pixels;
     if (!shown_.isEmpty())
-        update();
+        Relayout();
 }
 
-QString MCaption::ShownText() const
+void MCaption::SetArea(const QRect& area)
+{
+    if (area == area_)
+        return;
+    area_ = area;
+    Relayout();
+}
+
+QStringList MCaption::ShownTexts() const
 {
     QStringList texts;
     for (int i : shown_)
         texts << cues_.at(i).text;
-    return texts.join(QLatin1Char('\n'));
+    return texts;
+}
+
+QString MCaption::ShownText() const
+{
+    return ShownTexts().join(QLatin1Char('\n'));
+}
+
+void MCaption::Relayout()
+{
+    look_ = SettingsLook();
+    boxes_.clear();
+    const QStringList texts = ShownTexts();
+    if (!texts.isEmpty()) {
+        // A layout without drawing: a painter on a null picture gives the widget's font.
+        QPicture none;
+        QPainter painter(&none);
+        painter.setFont(font());
+        PaintCues(painter, area_.size(), bottomMargin_, texts, Qt::LayoutDirectionAuto, look_, &boxes_);
+    }
+    QRectF band;
+    for (const QRectF& box : qAsConst(boxes_))
+        band |= box;
+    // A pixel more on each side for the outline drawn without the background.
+    const QRect own = band.isEmpty() ? QRect()
+                                     : band.toAlignedRect().adjusted(-2, -2, 2, 2) & QRect(QPoint(0, 0), area_.size());
+    setGeometry(own.isEmpty() ? QRect(area_.topLeft(), QSize(0, 0)) : own.translated(area_.topLeft()));
+    update();
 }
 
 CaptionLook MCaption::SettingsLook()
@@ -150,12 +186,16 @@ void MCaption::PaintCues(QPainter& painter, const QSize& size, int bottomMargin,
 
 void MCaption::paintEvent(QPaintEvent*)
 {
-    boxes_.clear();
     if (shown_.isEmpty())
         return;
-    QStringList texts;
-    for (int i : shown_)
-        texts << cues_.at(i).text;
+    const CaptionLook look = SettingsLook();
+    if (look.size != look_.size || look.background != look_.background) {
+        Relayout();  // the settings changed the look: another band, then another paint
+        return;
+    }
     QPainter painter(this);
-    PaintCues(painter, size(), bottomMargin_, texts, Qt::LayoutDirectionAuto, SettingsLook(), &boxes_);
+    painter.translate(area_.topLeft() - pos());
+    QVector<QRectF> boxes;
+    PaintCues(painter, area_.size(), bottomMargin_, ShownTexts(), Qt::LayoutDirectionAuto, look, &boxes);
+    boxes_ = boxes;
 }

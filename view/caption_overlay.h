@@ -4,8 +4,11 @@
 // Arabic cues read right to left with their punctuation where a reader expects it, and a mixed
 // cue follows its first strong letter. Text only: nothing in a cue is interpreted.
 //
-// Interface thread only. Transparent for the pointer; its owner sizes it to the player screen
-// and keeps it under the control bar. Times are milliseconds of the media.
+// Interface thread only. Transparent for the pointer; its owner gives it the player screen's
+// rectangle (SetArea) and keeps it under the control bar. The widget itself covers only the
+// band its cues take (nothing while none shows), so a picture the cues leave free, as when they
+// sit in the black band below it, can still be put straight into the window. Times are
+// milliseconds of the media.
 #pragma once
 
 #include <QRectF>
@@ -33,12 +36,16 @@ public:
     void SetTime(qint64 ms);
     // Space kept free at the bottom (the control bar while it shows), in pixels.
     void SetBottomMargin(int pixels);
+    // The rectangle the cues are laid out in (the player screen), in the parent's coordinates.
+    void SetArea(const QRect& area);
+    QRect Area() const { return area_; }
 
     // The cues showing now (indexes into the cues), and their text joined by newlines.
     const QVector<int>& Shown() const { return shown_; }
     QString ShownText() const;
     qint64 Time() const { return time_; }
-    // Where the last paint put each line of the cues shown (see PaintCues).
+    // Where the last paint put each line of the cues shown (see PaintCues), in the area's
+    // coordinates.
     const QVector<QRectF>& PaintedBoxes() const { return boxes_; }
 
     // Draws `texts` as the overlay draws its cues into a painter of the given size: the one
@@ -57,9 +64,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QStringList ShownTexts() const;
+    // Lays the cues shown out in the area and takes the band they need as the geometry.
+    void Relayout();
+
+private:
     QVector<CaptionCue> cues_;
     QVector<int> shown_;
     qint64 time_ = -1;
     int bottomMargin_ = 0;
+    QRect area_;
+    CaptionLook look_;  // of the last layout
     QVector<QRectF> boxes_;
 };

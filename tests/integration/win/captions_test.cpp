@@ -22,6 +22,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "app/win.h"
@@ -32,6 +33,7 @@ extern "C" {
 #include "media/captions.h"
 #include "media/decoder.h"
 #include "media/downloader.h"
+#include "media/frame_observer.h"
 #include "store/settings.h"
 #include "support/engine_fixtures.h"
 #include "support/gated_server.h"
@@ -78,6 +80,21 @@ QByteArray Track(const QString& prefix, int seconds)
 }
 
 const QString kFarsi = QStringLiteral("زیرنویس");
+
+// Counts how pictures reach the window.
+class PaintLog : public FrameObserver {
+public:
+    void PictureAsked(Ask) override {}
+    void PictureDropped(Drop) override {}
+    void PictureShown() override {}
+    void PicturePainted(int, int, Paint how) override
+    {
+        ++count;
+        if (how == Paint::Direct)
+            ++direct;
+    }
+    std::atomic<int> count{0}, direct{0};
+};
 // A cue longer than a narrow window's line.
 const QString kLongCue = QStringLiteral("در این درس می‌بینیم که یک مدل ساده چگونه از داده‌ها یاد می‌گیرد و چرا هر گام آن به گام "
                                         "پیش از خود وابسته است");
@@ -183,17 +200,21 @@ protected:
         if (!Overlay()->isVisible() || boxes.isEmpty())
             return "no cue painted";
         WFoot* foot = win_->Screen()->Foot();
-        const int floor = Overlay()->height() - (foot->isVisible() ? foot->height() : 0);
-        for (const QRectF& box : boxes)
-            if (box.left() < 0 || box.right() > Overlay()->width() || box.top() < 0 || box.bottom() > floor)
-                return QStringLiteral("a line at %1,%2 %3x%4 leaves the %5x%6 overlay (bar from y %7)")
+        const QRect area = Overlay()->Area();
+        if (area != win_->Screen()->rect())
+            return "the cues are not laid out over the player screen";
+        const int floor = area.height() - (foot->isVisible() ? foot->height() : 0);
+        for (const QRectF& box : boxes) {
+            if (box.left() < 0 || box.right() > area.width() || box.top() < 0 || box.bottom() > floor)
+                return QStringLiteral("a line at %1,%2 %3x%4 leaves the %5x%6 screen (bar from y %7)")
                     .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
-                    .arg(Overlay()->width()).arg(Overlay()->height()).arg(floor).toStdString();
-        const int text = MCaption::TextPixels(Overlay()->size(), MCaption::SettingsLook().size);
+                    .arg(area.width()).arg(area.height()).arg(floor).toStdString();
+            if (!Overlay()->geometry().contains(box.translated(area.topLeft()).toAlignedRect()))
+                return "a line is outside the overlay's own band";
+        }
+        const int text = MCaption::TextPixels(area.size(), MCaption::SettingsLook().size);
         if (text < pixels)
             return QStringLiteral("text of %1 px").arg(text).toStdString();
-        if (Overlay()->geometry() != win_->Screen()->rect())
-            return "the overlay does not cover the player screen";
         return std::string();
     }
     // Checks every state the window passes through until playback reaches `second`; returns the
@@ -395,6 +416,16 @@ TEST_F(CaptionsWin, TheMenuOpensByClickAndCuesFitTheWideAndNarrowLayoutsAndFullS
     ASSERT_TRUE(WaitFor([&] { return Captions()->Shown() == QLatin1String("fa") && !QApplication::activePopupWidget(); }));
     EXPECT_EQ(Settings().pcaplang, QStringLiteral("fa"));
 
+    // The wide layout's screen is taller than the picture: the cues sit in the band below it,
+    // and the pictures still go straight into the window once the bars hide.
+    PaintLog paints;
+    SetFrameObserver(&paints);
+    const bool direct = WaitFor([&] { return !Overlay()->ShownText().isEmpty() && paints.direct >= 10; }, 15000);
+    SetFrameObserver(nullptr);
+    EXPECT_TRUE(direct) << paints.direct << " of " << paints.count << " pictures put directly";
+    EXPECT_EQ(Unfit(14), std::string());
+    EXPECT_FALSE(Overlay()->geometry().intersects(win_->Screen()->SurfaceWidget()->geometry()));
+
     // The installed lesson's long cue, paused while it shows.
     ASSERT_TRUE(Open(kInstalled));
     ASSERT_TRUE(WaitFor([&] { return Overlay()->ShownText() == kLongCue; }, 20000));
@@ -412,15 +443,15 @@ TEST_F(CaptionsWin, TheMenuOpensByClickAndCuesFitTheWideAndNarrowLayoutsAndFullS
     EXPECT_TRUE(fits(14)) << "wide: " << fault;
 
     win_->resize(460, 720);
-    ASSERT_TRUE(WaitFor([&] { return win_->Screen()->width() <= 460 && Overlay()->width() <= 460; }));
+    ASSERT_TRUE(WaitFor([&] { return win_->Screen()->width() <= 460 && Overlay()->Area().width() <= 460; }));
     EXPECT_TRUE(fits(14)) << "narrow: " << fault;
     EXPECT_GE(Overlay()->PaintedBoxes().size(), 2) << "the long cue is not wrapped in the narrow layout";
 
     // Full screen: the private display has no window manager to make the window full screen,
     // so it gets the whole screen's size, which is what full screen gives it.
-    const QSize windowed = Overlay()->size();
+    const QSize windowed = Overlay()->Area().size();
     win_->setGeometry(QApplication::desktop()->screenGeometry(win_.get()));
-    ASSERT_TRUE(WaitFor([&] { return Overlay()->height() > windowed.height() + 300; }));
+    ASSERT_TRUE(WaitFor([&] { return Overlay()->Area().height() > windowed.height() + 300; }));
     EXPECT_TRUE(fits(MCaption::TextPixels(windowed, 1) + 1)) << "full screen: " << fault;
     EXPECT_EQ(Overlay()->ShownText(), kLongCue);
 }

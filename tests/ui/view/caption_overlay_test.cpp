@@ -23,12 +23,15 @@ QImage Blank()
 
 QImage Overlay(const QString& text)
 {
+    // The overlay covers only the band its cue takes in the area; drawn at its place, it must
+    // give the reference picture of the whole area.
     MCaption overlay;
-    overlay.resize(kSize);
+    overlay.SetArea(QRect(QPoint(0, 0), kSize));
     overlay.SetCues({{0, 5000, text}});
     overlay.SetTime(1000);
+    EXPECT_LT(overlay.height(), kSize.height() / 2) << "the overlay covers more than its cue's band";
     QImage image = Blank();
-    overlay.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    overlay.render(&image, overlay.geometry().topLeft(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
@@ -69,7 +72,7 @@ TEST(MCaption, EachCueTakesTheDirectionOfItsOwnText)
 TEST(MCaption, ShowsTheCuesOfTheTime)
 {
     MCaption overlay;
-    overlay.resize(kSize);
+    overlay.SetArea(QRect(QPoint(0, 0), kSize));
     overlay.SetCues({{1000, 3000, QStringLiteral("a")}, {2000, 4000, QStringLiteral("b")}});
     const struct {
         qint64 ms;
