@@ -282,12 +282,15 @@ void SSettings::InitVideo()
     form_->addRow(tr("Quality"), group);
 }
 
-// The caption overlays take the look at every paint: a change shows on the next one.
+// The caption overlays lay their cues out again with the look just chosen.
 static void RepaintCaptions()
 {
-    for (QWidget* top : QApplication::topLevelWidgets())
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* overlay = qobject_cast<MCaption*>(top))
+            overlay->Refresh();
         for (MCaption* overlay : top->findChildren<MCaption*>())
-            overlay->update();
+            overlay->Refresh();
+    }
 }
 
 void SSettings::InitCaptions()

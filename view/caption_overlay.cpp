@@ -189,10 +189,8 @@ void MCaption::paintEvent(QPaintEvent*)
     if (shown_.isEmpty())
         return;
     const CaptionLook look = SettingsLook();
-    if (look.size != look_.size || look.background != look_.background) {
-        Relayout();  // the settings changed the look: another band, then another paint
-        return;
-    }
+    if (look.size != look_.size || look.background != look_.background)
+        Relayout();  // the settings changed the look unannounced: another band, painted next
     QPainter painter(this);
     painter.translate(area_.topLeft() - pos());
     QVector<QRectF> boxes;

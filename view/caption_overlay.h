@@ -39,6 +39,8 @@ public:
     // The rectangle the cues are laid out in (the player screen), in the parent's coordinates.
     void SetArea(const QRect& area);
     QRect Area() const { return area_; }
+    // Lays the cues out again with the look the settings hold now (after they changed).
+    void Refresh() { Relayout(); }
 
     // The cues showing now (indexes into the cues), and their text joined by newlines.
     const QVector<int>& Shown() const { return shown_; }

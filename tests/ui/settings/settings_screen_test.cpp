@@ -442,9 +442,10 @@ struct Drawn {
 
 Drawn Measure(MCaption& overlay)
 {
-    QImage image(overlay.size(), QImage::Format_ARGB32);
+    // The overlay covers its cues' band of the area: drawn at its place in a picture of the area.
+    QImage image(overlay.Area().size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    overlay.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    overlay.render(&image, overlay.pos(), QRegion(), QWidget::DrawChildren);
     int top = -1, bottom = -1;
     Drawn drawn;
     for (int y = 0; y < image.height(); ++y)
@@ -469,7 +470,7 @@ TEST_F(SettingsScreen, CaptionOverlayFollowsCaptionSizeAndBackground)
 {
     SSettings& pane = Build();
     MCaption overlay;
-    overlay.resize(640, 360);
+    overlay.SetArea(QRect(0, 0, 640, 360));
     overlay.SetCues({{0, 5000, QStringLiteral("Hello, captions")}});
     overlay.SetTime(1000);
 
