@@ -1,8 +1,9 @@
 # Sourced by accessibility_e2e.sh and keyboard_e2e.sh (after setting RUN, the artifacts'
-# name, and with BUILD_DIR SOURCE_DIR as arguments): a course with a segment, a 130 s lesson, a
-# text, an exam that guards a second lesson, served by the local publisher on its fixed port
-# 8480; the real player started with its AT-SPI bridge on; the AT-SPI client and helpers.
-#   import_course        a user of its own (XDG_DATA_HOME) with the course imported
+# name, and with BUILD_DIR SOURCE_DIR as arguments): a course with a segment, a 130 s lesson
+# with English captions, a text, an exam that guards a second lesson, and a second course of one
+# text page, served by the local publisher on its fixed port 8480; the real player started with
+# its AT-SPI bridge on; the AT-SPI client and helpers.
+#   import_course        a user of its own (XDG_DATA_HOME) with both courses imported
 #   start_player         the player, PLAYER_PID, WIN; stop_player ends it
 #   walk SCREEN [--expect ROLE=NAME]...   the client's check of the whole tree
 #   act ROLE=NAME ACTION, seek (name|description|value|), tr LANGUAGE CONTEXT SOURCE
@@ -10,6 +11,8 @@ BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
 TOOL=$BUILD/tools/lumbo-course
 PLAYER=$BUILD/lumboplayer
 CLIENT="/usr/bin/python3 $SRC/tests/e2e/atspi_client.py"
+# The role a text page has for AT-SPI: Qt's bridge gives a document this one.
+DOCUMENT="document frame"
 ART=$BUILD/e2e-artifacts/$RUN
 for need in xdotool ffmpeg; do
   command -v $need >/dev/null || { echo "missing $need"; exit 1; }
@@ -62,6 +65,7 @@ EOF
 
 LID=6c756d626f64657373000011
 CID=6c756d626f64657373000012
+CID2=6c756d626f64657373000013
 MID=6c756d626f646573730000b1
 MID2=6c756d626f646573730000b2
 XID=6c756d626f646573730000c1
@@ -82,12 +86,13 @@ PKG=$WORK/package
 mkdir -p "$PKG/media/data" "$WORK/serve/$LID/$CID" "$WORK/img"
 cp "$FIX/lesson.vexa" "$WORK/serve/$LID/$CID/$MID.vexa"
 cp "$FIX/lesson.vexa" "$WORK/serve/$LID/$CID/$MID2.vexa"
+printf 'WEBVTT\n\n00:00:00.000 --> 00:02:10.000\nEvery lesson is for every learner.\n' > "$WORK/serve/$LID/$CID/$MID.en.vtt"
 printf '{"lid": "%s", "cid": "%s", "sync": 1}\n' $LID $CID > "$PKG/package.json"
 echo $TOKEN > "$PKG/token"
 echo '{"name": "Access course", "desc": "<p>A course for every learner.</p>"}' > "$PKG/info.json"
 cat > "$PKG/content.json" <<EOF
 [{"type": "seg", "name": "Basics", "desc": "The first part.", "stat": 1},
- {"type": "vid", "_id": "$MID", "name": "First lesson", "desc": "Seeing and hearing.", "stat": 1, "time": $((DURATION * 1000)), "size": [$SIZE, 0], "cdn": [1, 0]},
+ {"type": "vid", "_id": "$MID", "name": "First lesson", "desc": "Seeing and hearing.", "stat": 1, "time": $((DURATION * 1000)), "size": [$SIZE, 0], "cdn": [1, 0], "captions": ["en"]},
  {"type": "txt", "_id": "6c756d626f646573730000d1", "name": "Reading page", "desc": "A text.", "stat": 1, "time": 2,
   "text": "<p>Reading is a lesson too.</p>"},
  {"type": "exm", "_id": "$XID", "name": "Gate quiz", "desc": "Unlocks the next lesson.", "stat": 1,
@@ -97,6 +102,14 @@ cat > "$PKG/content.json" <<EOF
 EOF
 echo '{"name": "Access group"}' > "$PKG/group.json"
 echo '{"exams": []}' > "$PKG/user.json"
+# A second course of the same group, so that the course list has a row of cards to move along.
+PKG2=$WORK/package2
+mkdir -p "$PKG2/media/data"
+printf '{"lid": "%s", "cid": "%s", "sync": 1}\n' $LID $CID2 > "$PKG2/package.json"
+echo $TOKEN > "$PKG2/token"
+echo '{"name": "Second course", "desc": "<p>More to read.</p>"}' > "$PKG2/info.json"
+echo '[{"type": "txt", "_id": "6c756d626f646573730000d2", "name": "Only page", "desc": "A text.", "stat": 1, "time": 1, "text": "<p>One page.</p>"}]' > "$PKG2/content.json"
+cp "$PKG/group.json" "$PKG/user.json" "$PKG2/"
 bash "$SRC/scripts/trust-local-ca.sh" "$BUILD/demo/certs"
 "$TOOL" serve --port 8480 --media "$WORK/serve" --token $TOKEN --img "$WORK/img" \
   --cert "$BUILD/demo/certs/server.pem" --key "$BUILD/demo/certs/server.key" --log "$WORK/requests.log" \
@@ -139,5 +152,6 @@ seek_value_at_least() { local v; v=$(seek | cut -d'|' -f3); [ -n "$v" ] && [ "${
 import_course() {
   export XDG_DATA_HOME=$WORK/data-$1
   DB=$XDG_DATA_HOME/LumboPlayer/vx5.db
+  "$TOOL" import "$PKG2" >/dev/null || fail "import of the second course failed"
   "$TOOL" import "$PKG" >/dev/null || fail "import failed"
 }

@@ -2,7 +2,8 @@
 # The real player as a screen reader sees it, in English and in Farsi: an AT-SPI client
 # (tests/e2e/atspi_client.py) walks the whole accessible tree of the course list, the settings
 # pane, the outline, the player screen with its bars, a text page, an exam and the error overlay,
-# and fails on anything one can act on without a name or with a role that does not fit. The
+# and fails on anything one can act on without a name or with a role that does not fit; it reads
+# the text page through its text interface and the exam clock on request. The
 # client also moves through the screens itself, with the actions it finds (a card's and a row's
 # "Press"), as a blind learner would, and reads the seek slider's value in words.
 #   accessibility_e2e.sh BUILD_DIR SOURCE_DIR
@@ -57,7 +58,12 @@ for LANGUAGE in English Farsi; do
   esac
 
   act "list item=2. Reading page" Press
-  walk text --expect "label=Reading page"
+  walk text --expect "$DOCUMENT=Reading page"
+  page=$($CLIENT "$PLAYER_PID" text "$DOCUMENT=Reading page") || fail "$LANGUAGE: the text page has no text to read: $page"
+  case "$page" in
+    *"Reading is a lesson too."*) ;;
+    *) fail "$LANGUAGE: the text page reads as: $page" ;;
+  esac
   act "list item=4. Locked lesson" Press
   walk error --expect "push button=$(tr $LANGUAGE MError "Go to Exam")"
   START=$(tr $LANGUAGE BLoad "Start Exam"); END=$(tr $LANGUAGE BLoad "End Exam")
@@ -65,6 +71,15 @@ for LANGUAGE in English Farsi; do
   walk exam --expect "push button=$START"
   act "push button=$START" Press
   walk exam-questions --expect "radio button=Space" --expect "radio button=Tab" --expect "push button=$END"
+  # The attempt clock is read on request, in words, and does not tell of every second.
+  TIME_LEFT=$(tr $LANGUAGE MExam "Time left")
+  $CLIENT "$PLAYER_PID" quiet "label=$TIME_LEFT" 3 || fail "$LANGUAGE: the exam clock is not quiet or not readable"
+  LEFT=$(tr $LANGUAGE ATimeLeft "%1 left"); LEFT=${LEFT//%1/}; LEFT=$(echo "$LEFT" | xargs)
+  clock=$($CLIENT "$PLAYER_PID" read "label=$TIME_LEFT" | cut -d'|' -f2)
+  case "$clock" in
+    *"4 $MINUTE"*"$LEFT"* | *"$LEFT"*"4 $MINUTE"*) ;;
+    *) fail "$LANGUAGE: the exam clock reads: $clock" ;;
+  esac
   act "radio button=Space" Toggle
   act "push button=$END" Press
   PASSED=$(tr $LANGUAGE AEntry Passed)

@@ -15,6 +15,15 @@
         there is one, expanded "expanded", "collapsed" or empty.
     atspi_client.py PID focused
         Prints "role|name" of the object with the keyboard focus.
+    atspi_client.py PID text ROLE=NAME
+        Prints the whole text of the first object of that role whose name contains NAME, read
+        through its text interface (fails when it has none).
+    atspi_client.py PID quiet ROLE=NAME TICKS
+        Reads the description of the first showing object of that role whose name contains NAME
+        on request until it has said TICKS + 1 different things (a clock moved TICKS times),
+        listening meanwhile to every change of a name, description, value or text in the
+        program; fails when any object told of more than one such change (a clock may say a new
+        minute, not every second). Prints the readings.
 Waits up to 20 s for the program and for an expected object to appear.
 """
 import sys
@@ -177,6 +186,48 @@ def check(app, screen, expects, dump):
     return not problems
 
 
+CHANGE_EVENTS = ("object:property-change:accessible-name", "object:property-change:accessible-description",
+                 "object:property-change:accessible-value", "object:text-changed")
+
+
+def quiet(app, spec, ticks, deadline=30.0):
+    o = find(app, spec, True)
+    if o is None:
+        print("nothing showing as " + spec)
+        return False
+    changes = {}   # source object -> [event types]; holding the objects keeps them one each
+
+    def heard(event):
+        changes.setdefault(event.source, []).append(event.type)
+
+    listener = Atspi.EventListener.new(heard)
+    for kind in CHANGE_EVENTS:
+        listener.register(kind)
+    context = GLib.MainContext.default()
+    readings = []
+    end = time.time() + deadline
+    while len(readings) <= ticks and time.time() < end:
+        while context.pending():
+            context.iteration(False)
+        reading = o.get_description()
+        if not readings or readings[-1] != reading:
+            readings.append(reading)
+        time.sleep(0.05)
+    while context.pending():
+        context.iteration(False)
+    for kind in CHANGE_EVENTS:
+        listener.deregister(kind)
+    print("read on request: " + " / ".join(readings))
+    ok = len(readings) > ticks
+    if not ok:
+        print("the reading did not change %d times in %d s" % (ticks, deadline))
+    for source, kinds in changes.items():
+        print("%d change(s) told by %s: %s" % (len(kinds), describe(source), ", ".join(sorted(set(kinds)))))
+        if len(kinds) > 1:
+            ok = False
+    return ok
+
+
 def main():
     pid = int(sys.argv[1])
     command = sys.argv[2]
@@ -226,6 +277,17 @@ def main():
                 continue
         print("|")
         return
+    if command == "text":
+        o = find(app, sys.argv[3], False)
+        if o is None:
+            sys.exit("nothing as " + sys.argv[3])
+        text = o.get_text_iface()
+        if text is None:
+            sys.exit("%s has no text interface" % describe(o))
+        print(text.get_text(0, text.get_character_count()))
+        return
+    if command == "quiet":
+        sys.exit(0 if quiet(app, sys.argv[3], int(sys.argv[4])) else 1)
     sys.exit("unknown command " + command)
 
 
