@@ -657,6 +657,10 @@
         <translation>حذف من التنزيل</translation>
     </message>
     <message>
+        <source>Delete %1</source>
+        <translation>حذف %1</translation>
+    </message>
+    <message>
         <source>File Space.</source>
         <translation>لم تكن هناك مساحة كافية على القرص لحفظ الملف.</translation>
     </message>

@@ -649,6 +649,10 @@
         <translation>Download Delete</translation>
     </message>
     <message>
+        <source>Delete %1</source>
+        <translation>Delete %1</translation>
+    </message>
+    <message>
         <source>File Space.</source>
         <translation>There was not enough disk space to save the file.</translation>
     </message>

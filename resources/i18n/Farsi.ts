@@ -661,6 +661,10 @@
         <translation>حذف از دانلود</translation>
     </message>
     <message>
+        <source>Delete %1</source>
+        <translation>حذف %1</translation>
+    </message>
+    <message>
         <source>File Space.</source>
         <translation>فضای کافی برای ذخیره فایل روی دیسک وجود نداشت.</translation>
     </message>

@@ -661,6 +661,10 @@
         <translation>سڕینەوە لە داگرتن</translation>
     </message>
     <message>
+        <source>Delete %1</source>
+        <translation>سڕینەوەی %1</translation>
+    </message>
+    <message>
         <source>File Space.</source>
         <translation>شوێنی پێویست لەسەر دیسک بۆ پاشەکەوتکردنی فایلەکە نەبوو.</translation>
     </message>

@@ -6,7 +6,8 @@
 #   import_course        a user of its own (XDG_DATA_HOME) with both courses imported
 #   start_player         the player, PLAYER_PID, WIN; stop_player ends it
 #   walk SCREEN [--expect ROLE=NAME]...   the client's check of the whole tree
-#   act ROLE=NAME ACTION, seek (name|description|value|), tr LANGUAGE CONTEXT SOURCE
+#   act ROLE=NAME ACTION, seek (name|description|value|), tr LANGUAGE CONTEXT SOURCE,
+#   menu ITEM COMMAND... (a menu's entries read and one pressed)
 BUILD=$(cd "$1" && pwd); SRC=$(cd "$2" && pwd)
 TOOL=$BUILD/tools/lumbo-course
 PLAYER=$BUILD/lumboplayer
@@ -145,6 +146,23 @@ walk() {  # walk SCREEN [--expect ROLE=NAME]...
     fail "$LANGUAGE/$screen: see above (tree in $ART/$LANGUAGE-$screen.txt)"
 }
 act() { $CLIENT "$PLAYER_PID" act "$1" "$2" || fail "$LANGUAGE: could not $2 $1"; }
+windows() { xdotool search --onlyvisible --class lumboplayer 2>/dev/null | wc -l; }
+# menu ITEM COMMAND...: COMMAND opens a menu (a window of its own, outside the program's tree of
+# windows); Down moves into it, as a screen reader user does, and the client, which heard the
+# entry take the focus, prints "role|name" of every entry (failing on one without a name) and,
+# with ITEM not empty, presses the entry whose name contains ITEM.
+menu() {
+  local item=$1 out=$WORK/menu.out before reader; shift
+  $CLIENT "$PLAYER_PID" menu ${item:+"$item"} >"$out" 2>&1 &
+  reader=$!
+  wait_for 10 grep -q '^listening' "$out" || fail "$LANGUAGE: the client does not listen: $(cat "$out")"
+  before=$(windows)
+  "$@"
+  wait_for 10 test "$(windows)" -gt "$before" || fail "$LANGUAGE: no menu opened"
+  xdotool key Down
+  wait $reader || fail "$LANGUAGE: the menu as the client heard it: $(cat "$out")"
+  sed 1d "$out"
+}
 # The seek slider as a screen reader reads it: name|description|value.
 seek() { $CLIENT "$PLAYER_PID" read "slider=$POSITION"; }
 seek_value_at_least() { local v; v=$(seek | cut -d'|' -f3); [ -n "$v" ] && [ "${v%.*}" -ge "$1" ]; }

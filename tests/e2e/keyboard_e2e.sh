@@ -124,13 +124,13 @@ for LANGUAGE in English Farsi; do
   wait_for 20 gate_passed || fail "$LANGUAGE: the exam was not passed: $($CLIENT "$PLAYER_PID" read "list item=3. Gate quiz")"
   report
 
-  step "Shift+F10 opens a row's menu; Escape closes it"
+  step "Shift+F10 opens a row's menu, its entries are read as Down reaches them; Escape closes it"
   tab_to "list item" "1. First lesson"
-  # The menu is a window of its own; while it runs, the window below does not answer the client.
-  windows() { xdotool search --onlyvisible --class lumboplayer 2>/dev/null | wc -l; }
   before=$(windows)
-  key shift+F10
-  wait_for 10 test "$(windows)" -gt "$before" || fail "$LANGUAGE: Shift+F10 opened no menu"
+  entries=$(menu "" key shift+F10) || exit 1
+  echo "$entries" | sed 's/^/   /'
+  echo "$entries" | grep -qxF "menu item|$(tr $LANGUAGE WMedia "Delete File")" ||
+    fail "$LANGUAGE: the played lesson's menu has no entry to delete its file"
   key Escape
   wait_for 10 test "$(windows)" -eq "$before" || fail "$LANGUAGE: Escape did not close the menu"
 
