@@ -98,7 +98,13 @@ for LANGUAGE in English Farsi; do
   echo "   focus: $(focused)"
   tab_to "push button" "$(tr $LANGUAGE WHead "Full Screen")"
   echo "   focus: $(focused)"
-  key Escape
+
+  step "a click on the picture ends the keyboard mode: the focus leaves the bars, Right seeks"
+  xdotool mousemove --window "$WIN" 400 300 click 1
+  wait_for 5 bash -c "! $CLIENT $PLAYER_PID focused | grep -q '^push button'" || fail "$LANGUAGE: the click left the focus on $(focused)"
+  before=$(seek_value); before=${before%.*}
+  key Right
+  wait_for 10 seek_value_at_least $((before + 9)) || fail "$LANGUAGE: Right after the click did not seek from ${before}s: $(seek)"
 
   step "back into the outline from the keyboard: Down to the text page, Enter"
   tab_to "list item" "1. First lesson"
