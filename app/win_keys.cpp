@@ -282,11 +282,6 @@ bool WinKeys::eventFilter(QObject* watched, QEvent* event)
         if (keyboard_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window_) {
             keyboard_ = false;
             Mark(nullptr);
-            // What only Tab focuses lets go of the focus with the keyboard mode: the bars would
-            // otherwise stay up for the widget left in them.
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && focus != window_ && focus->window() == window_ && TakesTabOnly(focus))
-                window_->setFocus(Qt::MouseFocusReason);
         }
         return false;
     case QEvent::Resize:

@@ -13,9 +13,8 @@
 //     collapse), the Menu key or Shift+F10 opens the focused widget's menu, and Escape leaves
 //     the widget and gives the keys back to the key map;
 //   - the bars do not hide while the focus is in one of them (WMain::ShowControls);
-//   - a mouse press anywhere in the window ends that keyboard mode (a widget only Tab focuses
-//     gives the focus back to the window), so a clicked list keeps the key map as it always
-//     had.
+//   - a mouse press anywhere in the window ends that keyboard mode, so a clicked list keeps
+//     the key map as it always had.
 // What a key does is taken from the focused widget's accessible actions (press, toggle,
 // showMenu), so a screen reader and the keyboard reach the same things.
 //
