@@ -1,7 +1,6 @@
 // WAction — the entry of every context menu: a widget action whose widget is a label with the
-// entry text, so the menu style sheet's label rules apply. Triggering it closes its menu, also
-// when assistive technology triggers it. Interface thread only; the menu owns the label it asks
-// for.
+// entry text, so the menu style sheet's label rules apply. Interface thread only; the menu
+// owns the label it asks for.
 #pragma once
 
 #include <QString>

@@ -15,7 +15,7 @@ CLIENT="/usr/bin/python3 $SRC/tests/e2e/atspi_client.py"
 # The role a text page has for AT-SPI: Qt's bridge gives a document this one.
 DOCUMENT="document frame"
 ART=$BUILD/e2e-artifacts/$RUN
-for need in xdotool ffmpeg; do
+for need in xdotool xprop ffmpeg; do
   command -v $need >/dev/null || { echo "missing $need"; exit 1; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set (run through scripts/test.sh)"; exit 1; }
@@ -147,20 +147,28 @@ walk() {  # walk SCREEN [--expect ROLE=NAME]...
 }
 act() { $CLIENT "$PLAYER_PID" act "$1" "$2" || fail "$LANGUAGE: could not $2 $1"; }
 windows() { xdotool search --onlyvisible --class lumboplayer 2>/dev/null | wc -l; }
+# How many of the program's menus are open (windows of the popup menu type).
+open_menus() {
+  local w
+  for w in $(xdotool search --onlyvisible --class lumboplayer 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && echo "$w"
+  done | wc -l
+}
 # menu ITEM COMMAND...: COMMAND opens a menu (a window of its own, outside the program's tree of
 # windows); Down moves into it, as a screen reader user does, and the client, which heard the
 # entry take the focus, prints "role|name" of every entry (failing on one without a name) and,
-# with ITEM not empty, presses the entry whose name contains ITEM.
+# with ITEM not empty, presses the entry whose name contains ITEM, which closes the menu.
 menu() {
-  local item=$1 out=$WORK/menu.out before reader; shift
+  local item=$1 out=$WORK/menu.out reader; shift
   $CLIENT "$PLAYER_PID" menu ${item:+"$item"} >"$out" 2>&1 &
   reader=$!
   wait_for 10 grep -q '^listening' "$out" || fail "$LANGUAGE: the client does not listen: $(cat "$out")"
-  before=$(windows)
   "$@"
-  wait_for 10 test "$(windows)" -gt "$before" || fail "$LANGUAGE: no menu opened"
+  wait_for 10 test "$(open_menus)" -eq 1 || fail "$LANGUAGE: no menu opened"
   xdotool key Down
   wait $reader || fail "$LANGUAGE: the menu as the client heard it: $(cat "$out")"
+  # An entry pressed closes its menu, as a click does.
+  [ -z "$item" ] || wait_for 10 test "$(open_menus)" -eq 0 || fail "$LANGUAGE: the menu stayed open after its entry $item was pressed"
   sed 1d "$out"
 }
 # The seek slider as a screen reader reads it: name|description|value.
