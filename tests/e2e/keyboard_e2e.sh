@@ -132,13 +132,12 @@ for LANGUAGE in English Farsi; do
 
   step "Shift+F10 opens a row's menu, its entries are read as Down reaches them; Escape closes it"
   tab_to "list item" "1. First lesson"
-  before=$(windows)
-  entries=$(menu "" key shift+F10) || exit 1
+  entries=$(menu "" key shift+F10) || fail "$LANGUAGE: the row's menu: $entries"
   echo "$entries" | sed 's/^/   /'
   echo "$entries" | grep -qxF "menu item|$(tr $LANGUAGE WMedia "Delete File")" ||
     fail "$LANGUAGE: the played lesson's menu has no entry to delete its file"
   key Escape
-  wait_for 10 test "$(windows)" -eq "$before" || fail "$LANGUAGE: Escape did not close the menu"
+  wait_for 10 test "$(open_menus)" -eq 0 || fail "$LANGUAGE: Escape did not close the menu"
 
   step "back to the course list"
   tab_to "push button" "$(tr $LANGUAGE WPane "Back to Courses")"
