@@ -24,6 +24,7 @@
 #include "library/pane.h"
 #include "view/icon_button.h"
 #include "view/seek_slider.h"
+#include "view/slider_accessible.h"
 
 // The focus mark: a frame in the accent colour over the focused widget, as a child of it that
 // lets the pointer through.
@@ -73,12 +74,14 @@ bool IsPaneScroll(const QObject* o)
         || qobject_cast<const MExam*>(o);
 }
 
-// The focused widget uses these keys itself (a combo box, a radio button, a text page).
+// The focused widget uses these keys itself (a combo box, a radio button, a text page, a
+// slider). The seek slider leaves them to the key map, whose Left and Right seek by 10 s.
 bool KeepsArrows(const QWidget* w)
 {
+    if (auto* slider = qobject_cast<const WSlider*>(w))
+        return AWSlider::KindOf(slider) != AWSlider::Kind::Seek;
     return qobject_cast<const QComboBox*>(w) || qobject_cast<const QRadioButton*>(w)
-        || qobject_cast<const QAbstractScrollArea*>(w)
-        || (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const WSlider*>(w));
+        || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractSlider*>(w);
 }
 
 bool RunAction(QWidget* w, const QString& action)
@@ -166,6 +169,18 @@ bool WinKeys::TabFromWindow(QKeyEvent* event)
     return true;
 }
 
+void WinKeys::MoveTo(QWidget* entry)
+{
+    if (!entry)
+        return;
+    entry->setFocus(Qt::TabFocusReason);
+    for (QWidget* p = entry->parentWidget(); p; p = p->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+            scroll->ensureWidgetVisible(entry);
+            break;
+        }
+}
+
 void WinKeys::Mark(QWidget* w)
 {
     if (!mark_)
@@ -216,19 +231,20 @@ bool WinKeys::KeyPress(QWidget* focus, QKeyEvent* event)
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (IsListEntry(focus)) {
-            if (QWidget* next = Neighbour(focus, key == Qt::Key_Down ? 1 : -1)) {
-                next->setFocus(Qt::TabFocusReason);
-                for (QWidget* p = next->parentWidget(); p; p = p->parentWidget())
-                    if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
-                        scroll->ensureWidgetVisible(next);
-                        break;
-                    }
-            }
+            MoveTo(Neighbour(focus, key == Qt::Key_Down ? 1 : -1));
             return true;
         }
         [[fallthrough]];
     case Qt::Key_Left:
     case Qt::Key_Right:
+        // The course cards also go on in the reading direction: to the right in a
+        // left-to-right language, to the left in a right-to-left one.
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && qobject_cast<WCourse*>(focus)) {
+            const bool onward = (key == Qt::Key_Right) != focus->isRightToLeft();
+            MoveTo(Neighbour(focus, onward ? 1 : -1));
+            return true;
+        }
+        [[fallthrough]];
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_PageUp:

@@ -6,9 +6,13 @@
 //     widget went away, Tab starts the chain again; the focused widget carries a mark in the
 //     theme's accent colour;
 //   - while the focus came from the keyboard, Up/Down move between the cards of the course
-//     list or the rows of the outline, Enter or Space does what a click would (open, press,
-//     expand or collapse), the Menu key or Shift+F10 opens the focused widget's menu, and
-//     Escape leaves the widget and gives the keys back to the key map;
+//     list or the rows of the outline, Left/Right too between the cards (mirrored in a
+//     right-to-left language: Left goes on to the next card there); the arrows move a focused
+//     volume or speed slider, while on the seek slider they stay the key map's (Left/Right
+//     seek by 10 s); Enter or Space does what a click would (open, press, expand or
+//     collapse), the Menu key or Shift+F10 opens the focused widget's menu, and Escape leaves
+//     the widget and gives the keys back to the key map;
+//   - the bars do not hide while the focus is in one of them (WMain::ShowControls);
 //   - a mouse press anywhere in the window ends that keyboard mode, so a clicked list keeps
 //     the key map as it always had.
 // What a key does is taken from the focused widget's accessible actions (press, toggle,
@@ -44,6 +48,8 @@ private:
     static QWidget* Neighbour(QWidget* from, int step);
     // Tab or Shift+Tab while no widget has the focus: the first (last) widget Tab reaches.
     bool TabFromWindow(QKeyEvent* event);
+    // Focuses a card, row or header (none: nothing) and scrolls its list to it.
+    static void MoveTo(QWidget* entry);
     void Leave();
     void Mark(QWidget* w);
 

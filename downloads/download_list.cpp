@@ -52,6 +52,8 @@ WDownload::WDownload(int id_, const QByteArray& lid_, const QByteArray& cid_, co
     layout->setContentsMargins(0, 0, 0, 0);
     auto* remove = new BButton(QStringLiteral("close"), tr("Delete"), 10, 14, 0, 0, this);
     remove->setObjectName(QStringLiteral("delete"));
+    // Every row has one: a screen reader says which file it takes out.
+    remove->setAccessibleName(tr("Delete %1").arg(name));
     connect(remove, &QPushButton::clicked, this, [this] { Q_EMIT DeleteClicked(this); });
     layout->addWidget(remove);
 

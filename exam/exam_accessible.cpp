@@ -4,13 +4,22 @@
 #include <QAccessible>
 
 #include "exam/load_button.h"
+#include "exam/time_left.h"
 
 namespace {
 
 QAccessibleInterface* ExamFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("BLoad") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("BLoad"))
         return new ABLoad(static_cast<BLoad*>(object));
+    if (className == QLatin1String("WTimeLeft"))
+        return new ATimeLeft(static_cast<WTimeLeft*>(object));
+    // The toolkit's answer for a scroll area lists its viewport and bars only; the attempt
+    // clock floats over the exam as a child of its own and must be found too.
+    if (className == QLatin1String("MExam"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "exam/exam_store.h"
 #include "exam/load_button.h"
 #include "exam/question.h"
+#include "exam/time_left.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ MExam::MExam(QWidget* parent, const ExamClock* clock) : QScrollArea(parent), clo
     setStyleSheet(QStringLiteral("QScrollArea {background: #FFF}QScrollBar::handle {background: #61D}"));
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
-    clockLabel_ = new QLabel(QStringLiteral("00:00:00"), this);
+    clockLabel_ = new WTimeLeft(tr("Time left"), this);
+    clockLabel_->setText(QStringLiteral("00:00:00"));
     clockLabel_->setObjectName(QStringLiteral("timer"));
     clockLabel_->setStyleSheet(QStringLiteral(
         "background: rgba(0,0,0,0.4); color: #FFF; font-size: 15px; font-weight: bold; border-radius: 3px"));
@@ -200,7 +202,11 @@ void MExam::Build()
     connectionLine_ = AddLine(layout, content, "error", exam::ConnectionErrorText());
     timeOverLine_ = AddLine(layout, content, "error", exam::TimeOverText());
     resultLine_ = AddLine(layout, content, "result", QString());
-    countdownLine_ = AddLine(layout, content, "error", QString());
+    countdownLine_ = new WTimeLeft(tr("Time until the exam can be taken again"), content);
+    countdownLine_->setObjectName(QStringLiteral("error"));
+    countdownLine_->setWordWrap(true);
+    countdownLine_->hide();
+    layout->addWidget(countdownLine_);
     layout->addStretch();
     setWidget(content);
 
@@ -284,7 +290,7 @@ void MExam::Begin()
     attemptLeft_ = -1;
     if (exam_.minutes != 0) {
         attemptLeft_ = static_cast<qint64>(exam_.minutes) * 60;
-        clockLabel_->setText(exam::ClockText(attemptLeft_));
+        clockLabel_->SetLeft(attemptLeft_, exam::ClockText(attemptLeft_));
         clockLabel_->adjustSize();
         clockLabel_->move(18, height() - 48);
         clockLabel_->show();
@@ -298,7 +304,7 @@ void MExam::AttemptTick()
 {
     if (!active_ || attemptLeft_ < 0)
         return;
-    clockLabel_->setText(exam::ClockText(attemptLeft_));
+    clockLabel_->SetLeft(attemptLeft_, exam::ClockText(attemptLeft_));
     --attemptLeft_;
     if (attemptLeft_ == -1) {
         timeOverLine_->show();
@@ -373,7 +379,7 @@ void MExam::CountdownTick()
 
 void MExam::CountdownStep()
 {
-    countdownLine_->setText(exam::CountdownText(countdown_));
+    countdownLine_->SetLeft(countdown_, exam::CountdownText(countdown_));
     if (countdown_ > 1) {
         --countdown_;
         return;

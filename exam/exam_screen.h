@@ -27,6 +27,7 @@ class QLabel;
 class QTimer;
 class QWidget;
 class WQuestion;
+class WTimeLeft;
 
 // The server exchanges the screen needs, handed in by the main window controller.
 struct ExamLinks {
@@ -114,7 +115,7 @@ private:
     qint64 attemptLeft_ = -1;
     qint64 countdown_ = 0;
 
-    QLabel* clockLabel_;
+    WTimeLeft* clockLabel_;
     // Children of the content widget; replaced on every rebuild.
     QPointer<QWidget> content_;
     QWidget* questionsBox_ = nullptr;
@@ -124,7 +125,7 @@ private:
     QLabel* connectionLine_ = nullptr;
     QLabel* timeOverLine_ = nullptr;
     QLabel* resultLine_ = nullptr;
-    QLabel* countdownLine_ = nullptr;
+    WTimeLeft* countdownLine_ = nullptr;
     QTimer* attemptClock_ = nullptr;
     QTimer* countdownClock_ = nullptr;
 };

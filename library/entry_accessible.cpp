@@ -8,6 +8,8 @@
 
 #include "library/course_list.h"
 #include "library/outline.h"
+#include "library/text_accessible.h"
+#include "library/text_viewer.h"
 #include "view/slider_accessible.h"
 
 namespace {
@@ -25,6 +27,9 @@ QAccessibleInterface* LibraryFactory(const QString& className, QObject* object)
         return new AEntry(row);
     if (auto* head = qobject_cast<WSegHead*>(object))
         return new ASegHead(head);
+    // Before the toolkit's own answer for a text browser, a label without its text.
+    if (auto* viewer = qobject_cast<MText*>(object))
+        return new AText(viewer);
     return nullptr;
 }
 

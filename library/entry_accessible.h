@@ -7,6 +7,7 @@
 //              actions "press" (open) and, for media, "showMenu".
 //   ASegHead — a segment header as a button that is expanded or collapsed, with "n of m done";
 //              "press" toggles it.
+//   AText    — the text viewer as a document (library/text_accessible.h).
 // InstallLibraryAccessibility() registers the factory; call it once after the application
 // object exists. Interface thread only.
 #pragma once

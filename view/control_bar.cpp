@@ -1,6 +1,7 @@
 // WFoot
 #include "view/control_bar.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -80,6 +81,13 @@ WFoot::WFoot(QWidget* parent) : QFrame(parent)
     connect(caption_, &QPushButton::clicked, this, &WFoot::CaptionClicked);
     connect(gain_->Slider(), &QSlider::valueChanged, this, &WFoot::VolumeChanged);
     connect(rate_->Slider(), &QSlider::valueChanged, this, &WFoot::RateChanged);
+    // Only Tab puts the focus into the bar: while it is there, the volume and speed sliders
+    // stay out, so that Tab reaches them as the pointer would.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        const bool inside = now && isAncestorOf(now);
+        gain_->SetKeyboardOpen(inside);
+        rate_->SetKeyboardOpen(inside);
+    });
 }
 
 void WFoot::SetItem(const QString& name, int duration, const QList<ChapterMark>& chapters)

@@ -1,6 +1,7 @@
 // WFoot — the control bar over the bottom of the player screen: title and chapter labels, time
 // label, seek slider, play/pause, volume, speed, captions and sidebar buttons. It only shows state and
-// reports what the user does; the main window controller connects it to the Decoder.
+// reports what the user does; the main window controller connects it to the Decoder. While the
+// keyboard focus is in the bar, its volume and speed sliders stay shown.
 // Positions and durations are whole seconds. Interface thread only.
 #pragma once
 

@@ -1,12 +1,14 @@
 // WDialog — see dialog.h.
 #include "view/dialog.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 WDialog::WDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
@@ -14,6 +16,8 @@ WDialog::WDialog(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setMinimumSize(330, 100);
+    // A screen reader says the dialog's name when it opens: the title line, or the program.
+    setAccessibleName(QCoreApplication::applicationName());
 
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +62,7 @@ WDialog* WDialog::SetText(const QString& text, bool open)
     label->setWordWrap(true);
     label->setMinimumHeight(80);
     text_ = label;
+    setAccessibleDescription(QTextDocumentFragment::fromHtml(text).toPlainText().simplified());
     if (open)
         QDialog::open();
     FitText();
@@ -80,6 +85,7 @@ void WDialog::SetTitle(const QString& text)
 {
     head_->setText(text);
     head_->show();
+    setAccessibleName(text);
 }
 
 void WDialog::SetWidget(QWidget* widget)

@@ -1,6 +1,8 @@
 // WDialog — the program's one dialog: a frameless dark box with an optional title line, a body
 // (a rich-text message or any widget) and a row of equal buttons along its bottom edge. Its look
-// comes entirely from the application style sheet ("head", "btns").
+// comes entirely from the application style sheet ("head", "btns"). Assistive technology reads
+// it as a dialog named by its title line (the program's name without one), with the message
+// as its description.
 //
 // Ownership: a dialog made on the heap with a parent belongs to that parent; pressing any
 // button schedules it for deletion (deleteLater), closes it (a rejection unless the action says

@@ -1,6 +1,7 @@
 // WMain
 #include "view/player_screen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QResizeEvent>
 #include <QWindow>
@@ -268,6 +269,10 @@ void WMain::ShowControls(bool active)
     if (active) {
         idleTicks_ = 0;
     } else {
+        // A bar the keyboard focus is in (only Tab puts it there) stays while it is.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && (foot_->isAncestorOf(focus) || head_->isAncestorOf(focus)) && focus->isVisible())
+            return;
         ++idleTicks_;
         if (idleTicks_ != 3)
             return;

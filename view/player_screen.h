@@ -60,7 +60,8 @@ public:
     // course's cover, show the logo.
     void ShowIdle();
     void ShowCourseImage();
-    // Auto-hide step: active on mouse or key activity, inactive once per idle second.
+    // Auto-hide step: active on mouse or key activity, inactive once per idle second. The bars
+    // do not hide while the keyboard focus is in one of them.
     void ShowControls(bool active);
     void SetSidebarShown(bool shown);
     void SetSidebarVertical(bool vertical);

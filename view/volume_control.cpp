@@ -63,16 +63,32 @@ void WGain::Redraw(int v)
     button_->setIcon(QIcon(new SVGIconEngine(IconSvg(svg_, v))));
 }
 
+void WGain::Open(bool open)
+{
+    if (open) {
+        setFixedWidth(170);
+        slider_->show();
+    } else {
+        slider_->hide();
+        setFixedWidth(42);
+    }
+}
+
+void WGain::SetKeyboardOpen(bool open)
+{
+    keyboardOpen_ = open;
+    Open(open || underMouse());
+}
+
 void WGain::enterEvent(QEvent*)
 {
-    setFixedWidth(170);
-    slider_->show();
+    Open(true);
 }
 
 void WGain::leaveEvent(QEvent*)
 {
-    slider_->hide();
-    setFixedWidth(42);
+    if (!keyboardOpen_)
+        Open(false);
 }
 
 WRate::WRate(QWidget* parent) : QWidget(parent)
@@ -106,14 +122,30 @@ QString WRate::SpeedText(int r)
     return QString::asprintf("%01.1fx", (r + 5) / 10.0);
 }
 
+void WRate::Open(bool open)
+{
+    if (open) {
+        setFixedWidth(170);
+        slider_->show();
+    } else {
+        slider_->hide();
+        setFixedWidth(36);
+    }
+}
+
+void WRate::SetKeyboardOpen(bool open)
+{
+    keyboardOpen_ = open;
+    Open(open || underMouse());
+}
+
 void WRate::enterEvent(QEvent*)
 {
-    setFixedWidth(170);
-    slider_->show();
+    Open(true);
 }
 
 void WRate::leaveEvent(QEvent*)
 {
-    slider_->hide();
-    setFixedWidth(36);
+    if (!keyboardOpen_)
+        Open(false);
 }

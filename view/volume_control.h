@@ -1,7 +1,9 @@
 // WGain — the volume control: a button that mutes or restores, and a slider (0..100) that shows
 // while the pointer is over the control. The button's icon is the volume picture with its two
 // sound waves faded by the value. WRate — the speed control: a slider (0..35, speed
-// (value + 5) / 10) that shows on hover, and a label with the speed. Interface thread only.
+// (value + 5) / 10) that shows on hover, and a label with the speed. Both sliders also show while
+// the control bar holds the keyboard focus (SetKeyboardOpen), so that Tab reaches them.
+// Interface thread only.
 #pragma once
 
 #include <QByteArray>
@@ -18,6 +20,8 @@ public:
 
     WSlider* Slider() const { return slider_; }
     BButton* Button() const { return button_; }
+    // Keeps the slider shown (true) whatever the pointer does, or gives it back to the pointer.
+    void SetKeyboardOpen(bool open);
 
     // The volume picture with the waves faded for value v (0..100).
     static QByteArray IconSvg(const QByteArray& svg, int v);
@@ -28,10 +32,12 @@ protected:
 
 private:
     void Redraw(int v);
+    void Open(bool open);
 
     BButton* button_;
     WSlider* slider_;
     QByteArray svg_;
+    bool keyboardOpen_ = false;
 };
 
 class WRate : public QWidget {
@@ -43,6 +49,8 @@ public:
     QLabel* Label() const { return label_; }
     // Shows text as the speed ("1.5x").
     void SetText(const QString& text);
+    // As WGain::SetKeyboardOpen.
+    void SetKeyboardOpen(bool open);
 
     // The speed text for slider value r: (r + 5) / 10 formatted "%01.1fx".
     static QString SpeedText(int r);
@@ -52,6 +60,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void Open(bool open);
+
     WSlider* slider_;
     QLabel* label_;
+    bool keyboardOpen_ = false;
 };

@@ -41,6 +41,13 @@
     </message>
 </context>
 <context>
+    <name>ATimeLeft</name>
+    <message>
+        <source>%1 left</source>
+        <translation>بقي %1</translation>
+    </message>
+</context>
+<context>
     <name>AWSlider</name>
     <message>
         <source>%1 hour</source>
@@ -280,6 +287,14 @@
     <message>
         <source>Start Exam</source>
         <translation>بدء الاختبار</translation>
+    </message>
+    <message>
+        <source>Time left</source>
+        <translation>الوقت المتبقي</translation>
+    </message>
+    <message>
+        <source>Time until the exam can be taken again</source>
+        <translation>الوقت حتى إعادة الاختبار</translation>
     </message>
 </context>
 <context>
@@ -640,6 +655,10 @@
     <message>
         <source>Delete</source>
         <translation>حذف من التنزيل</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>حذف %1</translation>
     </message>
     <message>
         <source>File Space.</source>

@@ -41,6 +41,13 @@
     </message>
 </context>
 <context>
+    <name>ATimeLeft</name>
+    <message>
+        <source>%1 left</source>
+        <translation>%1 left</translation>
+    </message>
+</context>
+<context>
     <name>AWSlider</name>
     <message>
         <source>%1 hour</source>
@@ -280,6 +287,14 @@
     <message>
         <source>Start Exam</source>
         <translation>Start exam</translation>
+    </message>
+    <message>
+        <source>Time left</source>
+        <translation>Time left</translation>
+    </message>
+    <message>
+        <source>Time until the exam can be taken again</source>
+        <translation>Time until the exam can be taken again</translation>
     </message>
 </context>
 <context>
@@ -632,6 +647,10 @@
     <message>
         <source>Delete</source>
         <translation>Download Delete</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>Delete %1</translation>
     </message>
     <message>
         <source>File Space.</source>

@@ -41,6 +41,13 @@
     </message>
 </context>
 <context>
+    <name>ATimeLeft</name>
+    <message>
+        <source>%1 left</source>
+        <translation>%1 باقی مانده</translation>
+    </message>
+</context>
+<context>
     <name>AWSlider</name>
     <message>
         <source>%1 hour</source>
@@ -280,6 +287,14 @@
     <message>
         <source>Start Exam</source>
         <translation>شروع آزمون</translation>
+    </message>
+    <message>
+        <source>Time left</source>
+        <translation>زمان باقی‌مانده</translation>
+    </message>
+    <message>
+        <source>Time until the exam can be taken again</source>
+        <translation>زمان تا شرکت مجدد در آزمون</translation>
     </message>
 </context>
 <context>
@@ -644,6 +659,10 @@
     <message>
         <source>Delete</source>
         <translation>حذف از دانلود</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>حذف %1</translation>
     </message>
     <message>
         <source>File Space.</source>

@@ -41,6 +41,13 @@
     </message>
 </context>
 <context>
+    <name>ATimeLeft</name>
+    <message>
+        <source>%1 left</source>
+        <translation>%1 ماوە</translation>
+    </message>
+</context>
+<context>
     <name>AWSlider</name>
     <message>
         <source>%1 hour</source>
@@ -280,6 +287,14 @@
     <message>
         <source>Start Exam</source>
         <translation>دەستپێکردنی تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>Time left</source>
+        <translation>کاتی ماوە</translation>
+    </message>
+    <message>
+        <source>Time until the exam can be taken again</source>
+        <translation>کات تا دووبارە بەشداریکردن لە تاقیکردنەوە</translation>
     </message>
 </context>
 <context>
@@ -644,6 +659,10 @@
     <message>
         <source>Delete</source>
         <translation>سڕینەوە لە داگرتن</translation>
+    </message>
+    <message>
+        <source>Delete %1</source>
+        <translation>سڕینەوەی %1</translation>
     </message>
     <message>
         <source>File Space.</source>

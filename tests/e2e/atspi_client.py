@@ -3,9 +3,10 @@
 
     atspi_client.py PID walk SCREEN [--expect ROLE=NAME ...] [--dump FILE]
         Walks the whole accessible tree of the program with process id PID and fails (exit 1)
-        on every object a user can act on (focusable, or with an action) that has no name or
-        whose role does not fit an object one acts on. --expect: an object of that role (AT-SPI
+        on every object a user can act on (focusable, or with an action) and every window shown
+        that has no name, and on an object one acts on whose role does not fit. --expect: an object of that role (AT-SPI
         role name, "push button", "list item", ...) whose name contains NAME must be showing.
+        Everywhere, ROLE==NAME asks for that whole name.
     atspi_client.py PID act ROLE=NAME ACTION
         Runs the named action ("Press", "ShowMenu", "Toggle") of the first showing object of
         that role whose name contains NAME.
@@ -15,6 +16,20 @@
         there is one, expanded "expanded", "collapsed" or empty.
     atspi_client.py PID focused
         Prints "role|name" of the object with the keyboard focus.
+    atspi_client.py PID text ROLE=NAME
+        Prints the whole text of the first object of that role whose name contains NAME, read
+        through its text interface (fails when it has none).
+    atspi_client.py PID menu [ITEM]
+        Prints "listening" once it listens, then waits for a menu item of the program to take
+        the focus (a context menu is a popup window of its own, outside the program's tree of
+        windows: a screen reader learns of it this way) and prints "role|name" of every entry
+        of that menu; with ITEM, then presses the entry whose name contains ITEM.
+    atspi_client.py PID quiet ROLE=NAME TICKS
+        Reads the description of the first showing object of that role whose name contains NAME
+        on request until it has said TICKS + 1 different things (a clock moved TICKS times),
+        listening meanwhile to every change of a name, description, value or text in the
+        program; fails when any object told of more than one such change (a clock may say a new
+        minute, not every second). Prints the readings.
 Waits up to 20 s for the program and for an expected object to appear.
 """
 import sys
@@ -115,6 +130,8 @@ def showing(o):
 
 
 def matches(o, role, name):
+    if name.startswith("="):   # ROLE==NAME: the whole name
+        return o.get_role_name() == role and name[1:] == (o.get_name() or "")
     return o.get_role_name() == role and name in (o.get_name() or "")
 
 
@@ -151,6 +168,9 @@ def check(app, screen, expects, dump):
             lines.append("%s%s [%s]%s%s" % ("  " * len(path), describe(o), ",".join(acts),
                                                " focusable" if focusable else "",
                                                "" if showing(o) else " hidden"))
+            # A window a screen reader announces when it shows (a dialog) needs a name too.
+            if role in WINDOW_ROLES and len(path) == 1 and showing(o) and not name.strip():
+                problems.append("a window without a name: " + describe(o))
             # The set-focus action alone is what Qt gives every focusable widget.
             # Only what the screen shows can be reached; hidden panes are walked where they show.
             acted_on = focusable or any(a != "SetFocus" for a in acts)
@@ -175,6 +195,94 @@ def check(app, screen, expects, dump):
         print("%s: %s" % (screen, p))
     print("%s: %d objects, %d problems" % (screen, len(lines), len(problems)))
     return not problems
+
+
+CHANGE_EVENTS = ("object:property-change:accessible-name", "object:property-change:accessible-description",
+                 "object:property-change:accessible-value", "object:text-changed")
+
+
+MENU_ITEM_ROLES = {Atspi.Role.MENU_ITEM, Atspi.Role.CHECK_MENU_ITEM, Atspi.Role.RADIO_MENU_ITEM}
+
+
+def menu(pid, item, deadline=20.0):
+    heard = []
+
+    def focused(event):
+        try:
+            if event.detail1 == 1 and event.source.get_role() in MENU_ITEM_ROLES \
+                    and event.source.get_process_id() == pid:
+                heard.append(event.source)
+        except GLib.Error:
+            pass
+
+    listener = Atspi.EventListener.new(focused)
+    listener.register("object:state-changed:focused")
+    print("listening", flush=True)
+    context = GLib.MainContext.default()
+    end = time.time() + deadline
+    while not heard and time.time() < end:
+        context.iteration(False) or time.sleep(0.02)
+    listener.deregister("object:state-changed:focused")
+    if not heard:
+        print("no menu item took the focus")
+        return False
+    owner = heard[0].get_parent()
+    entries = [owner.get_child_at_index(i) for i in range(owner.get_child_count())]
+    ok = True
+    for e in entries:
+        print("%s|%s" % (e.get_role_name(), e.get_name()))
+        if e.get_role() in MENU_ITEM_ROLES and not (e.get_name() or "").strip():
+            print("a menu entry without a name")
+            ok = False
+    if item:
+        chosen = [e for e in entries if item in (e.get_name() or "")]
+        if not chosen:
+            print("no menu entry " + item)
+            return False
+        names = actions(chosen[0])
+        if not names:
+            print("%s has no action" % describe(chosen[0]))
+            return False
+        chosen[0].get_action_iface().do_action(0)
+    return ok
+
+
+def quiet(app, spec, ticks, deadline=30.0):
+    o = find(app, spec, True)
+    if o is None:
+        print("nothing showing as " + spec)
+        return False
+    changes = {}   # source object -> [event types]; holding the objects keeps them one each
+
+    def heard(event):
+        changes.setdefault(event.source, []).append(event.type)
+
+    listener = Atspi.EventListener.new(heard)
+    for kind in CHANGE_EVENTS:
+        listener.register(kind)
+    context = GLib.MainContext.default()
+    readings = []
+    end = time.time() + deadline
+    while len(readings) <= ticks and time.time() < end:
+        while context.pending():
+            context.iteration(False)
+        reading = o.get_description()
+        if not readings or readings[-1] != reading:
+            readings.append(reading)
+        time.sleep(0.05)
+    while context.pending():
+        context.iteration(False)
+    for kind in CHANGE_EVENTS:
+        listener.deregister(kind)
+    print("read on request: " + " / ".join(readings))
+    ok = len(readings) > ticks
+    if not ok:
+        print("the reading did not change %d times in %d s" % (ticks, deadline))
+    for source, kinds in changes.items():
+        print("%d change(s) told by %s: %s" % (len(kinds), describe(source), ", ".join(sorted(set(kinds)))))
+        if len(kinds) > 1:
+            ok = False
+    return ok
 
 
 def main():
@@ -226,6 +334,19 @@ def main():
                 continue
         print("|")
         return
+    if command == "text":
+        o = find(app, sys.argv[3], False)
+        if o is None:
+            sys.exit("nothing as " + sys.argv[3])
+        text = o.get_text_iface()
+        if text is None:
+            sys.exit("%s has no text interface" % describe(o))
+        print(text.get_text(0, text.get_character_count()))
+        return
+    if command == "menu":
+        sys.exit(0 if menu(pid, sys.argv[3] if len(sys.argv) > 3 else None) else 1)
+    if command == "quiet":
+        sys.exit(0 if quiet(app, sys.argv[3], int(sys.argv[4])) else 1)
     sys.exit("unknown command " + command)
 
 

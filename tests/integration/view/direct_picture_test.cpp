@@ -4,9 +4,9 @@
 // picture, the pixels a slightly smaller picture leaves are black, and a part of the window
 // uncovered again shows the current picture, not one the toolkit's buffer still holds. Each
 // check also asks the surface how it painted the picture (the frame observer): put straight
-// into the window, or through the toolkit. The same checks run again at device pixel ratios 2
-// and 1.5 (QT_SCALE_FACTOR), where pictures come in device pixels and points are taken in them;
-// at a fractional ratio every picture goes through the toolkit.
+// into the window, or through the toolkit. The same checks run again at device pixel ratios 2,
+// 1.5 and 1.25 (QT_SCALE_FACTOR), where pictures come in device pixels and points are taken in
+// them; at a fractional ratio every picture goes through the toolkit.
 #include "view/player_screen.h"
 #include "view/video_surface.h"
 

@@ -1,6 +1,7 @@
 // The exam screen offscreen: building, attempts, grading, waiting, reporting, and the question
 // widgets. Time moves through a fake clock and direct ticks; nothing waits for real seconds.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exam/exam_accessible.h"
 #include "exam/exam_rules.h"
 #include "exam/exam_screen.h"
 #include "exam/exam_store.h"
@@ -311,6 +313,42 @@ TEST_F(ExamScreen, TimedAttemptEndsAtTheTickThatWritesZero)
     screen.AttemptTick();
     EXPECT_FALSE(screen.Active());
     EXPECT_EQ(uploads.size(), 1);
+}
+
+TEST_F(ExamScreen, ClocksAreReadInWordsOnRequest)
+{
+    // A screen of its own, made after the factory: Qt keeps a widget's first interface.
+    InstallExamAccessibility();
+    MExam own(nullptr, &clock);
+    own.resize(800, 600);
+    const QLabel* clockLabel = own.findChild<QLabel*>(QStringLiteral("timer"));
+    ASSERT_NE(clockLabel, nullptr);
+
+    // A five-minute attempt, 130 ticks in: the clock shows 00:02:51.
+    own.Show(Exam(2, 100, 5, 10));
+    own.StartClicked();
+    for (int i = 0; i < 130; ++i)
+        own.AttemptTick();
+    ASSERT_EQ(clockLabel->text(), QStringLiteral("00:02:51"));
+    QAccessibleInterface* clockIface = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(clockLabel));
+    ASSERT_NE(clockIface, nullptr);
+    EXPECT_EQ(clockIface->role(), QAccessible::StaticText);
+    // The name stays what it is (a changing name would be said at every tick).
+    EXPECT_EQ(clockIface->text(QAccessible::Name), QStringLiteral("Time left"));
+    EXPECT_EQ(clockIface->text(QAccessible::Description), QStringLiteral("2 minutes 51 seconds left"));
+
+    // The failed attempt's ten-minute retake countdown, 61 ticks in: 8 minutes 59 seconds.
+    own.EndClicked();
+    for (int i = 0; i < 61; ++i)
+        own.CountdownTick();
+    const QList<QLabel*> lines = own.widget()->findChildren<QLabel*>(QStringLiteral("error"));
+    ASSERT_EQ(lines.size(), 3);
+    QLabel* countdown = lines.at(2);
+    ASSERT_EQ(countdown->text(), exam::CountdownText(539));
+    QAccessibleInterface* countdownIface = QAccessible::queryAccessibleInterface(countdown);
+    ASSERT_NE(countdownIface, nullptr);
+    EXPECT_EQ(countdownIface->text(QAccessible::Name), QStringLiteral("Time until the exam can be taken again"));
+    EXPECT_EQ(countdownIface->text(QAccessible::Description), QStringLiteral("8 minutes 59 seconds left"));
 }
 
 TEST_F(ExamScreen, ClockEndedAttemptWithNothingChosenFails)

@@ -1,5 +1,7 @@
 // Text viewer: line breaks before pictures, centred picture paragraphs, picture sizing on
-// resize, the title, wrapping preformatted text, and pictures outside the data folder.
+// resize, the title, wrapping preformatted text, pictures outside the data folder, and the
+// page as a screen reader reads it.
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/entry_accessible.h"
 #include "library/text_viewer.h"
 
 namespace {
@@ -166,4 +169,45 @@ TEST_F(TextViewerTest, AnEntryWithoutCourseFolderReadsNoPicture)
     ASSERT_EQ(viewer.Pictures().size(), 2);
     EXPECT_EQ(viewer.NaturalWidth(course.filePath("data/small.png")), 0);
     EXPECT_EQ(ImageAt(viewer.Pictures()[1]).property(MText::kNaturalWidthProperty).toInt(), 0);
+}
+
+TEST_F(TextViewerTest, ScreenReaderReadsThePageAsAReadOnlyDocument)
+{
+    // Before the first change of the viewer: Qt makes and keeps its interface then.
+    InstallLibraryAccessibility();
+    viewer.resize(600, 400);
+    viewer.Show(Text(QStringLiteral("Reading Page"), QStringLiteral("<p>Reading is a lesson too.</p><p>So is <b>writing</b>.</p>")));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&viewer);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Document);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Reading Page"));
+    EXPECT_TRUE(iface->state().readOnly);
+    EXPECT_TRUE(iface->state().multiLine);
+
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString all = text->text(0, text->characterCount());
+    EXPECT_EQ(all, viewer.document()->toPlainText());
+    EXPECT_TRUE(all.startsWith(QStringLiteral("reading page\n"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Reading is a lesson too.\nSo is writing."))) << all.toStdString();
+
+    // Word by word and paragraph by paragraph, as a reader moves through it.
+    const int at = all.indexOf(QStringLiteral("writing")) + 2;
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(at, QAccessible::WordBoundary, &start, &end), QStringLiteral("writing"));
+    EXPECT_EQ(text->textAtOffset(at, QAccessible::LineBoundary, &start, &end).trimmed(), QStringLiteral("So is writing."));
+    // Out-of-range offsets are clipped, not read past the end.
+    EXPECT_EQ(text->text(all.size() - 3, all.size() + 50), all.right(3));
+
+    // The caret and a selection are the viewer's own.
+    text->setSelection(0, 0, 7);
+    EXPECT_EQ(viewer.textCursor().selectedText(), QStringLiteral("reading"));
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->setCursorPosition(at);
+    EXPECT_EQ(text->cursorPosition(), at);
+    EXPECT_EQ(text->selectionCount(), 0);
+    // A point on the screen and the character there (rectangles are in screen coordinates).
+    const QRect r = text->characterRect(at);
+    EXPECT_GT(r.width(), 0);
+    EXPECT_EQ(text->offsetAtPoint(QPoint(r.left() + 1, r.center().y())), at);
 }

@@ -1,10 +1,13 @@
 // The control bar and title bar, built standalone on the offscreen platform: time formats, the
-// seek slider's limits and colours, volume and speed controls, chapters, window buttons.
+// seek slider's limits and colours, volume and speed controls (out on hover or while the
+// keyboard focus is in the bar), chapters, window buttons.
 #include "view/control_bar.h"
 #include "view/title_bar.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMap>
+#include <QPushButton>
 #include <QTest>
 #include <QSvgRenderer>
 
@@ -297,6 +300,34 @@ TEST(WRate, SpeedTextAndHover)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(rate, &leave);
     EXPECT_EQ(rate->width(), 36);
+}
+
+TEST(WFoot, VolumeAndSpeedSlidersStayOutWhileTheKeyboardFocusIsInTheBar)
+{
+    QWidget top;
+    auto* foot = new WFoot(&top);
+    auto* outside = new QPushButton(QStringLiteral("outside"), &top);
+    top.resize(800, 200);
+    foot->setGeometry(0, 0, 800, 150);
+    outside->setGeometry(0, 160, 100, 30);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    // Tab puts the focus on the play button: both sliders come out, so Tab reaches them next.
+    foot->PlayButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(foot->PlayButton()->hasFocus());
+    EXPECT_TRUE(foot->Gain()->Slider()->isVisible());
+    EXPECT_TRUE(foot->Rate()->Slider()->isVisible());
+    EXPECT_EQ(foot->Rate()->width(), 170);
+    // On the slider itself they stay, and a pointer leaving changes nothing.
+    foot->Rate()->Slider()->setFocus(Qt::TabFocusReason);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(foot->Rate(), &leave);
+    EXPECT_TRUE(foot->Rate()->Slider()->isVisible());
+    // The focus leaves the bar: they go back to the pointer.
+    outside->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(foot->Gain()->Slider()->isVisible());
+    EXPECT_FALSE(foot->Rate()->Slider()->isVisible());
+    EXPECT_EQ(foot->Gain()->width(), 42);
 }
 
 TEST(WFoot, ItemPositionAndChapters)

@@ -2,6 +2,7 @@
 // auto-hide, loading, surface replacement and who releases frames, the painter surface.
 #include "view/player_screen.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
@@ -185,6 +186,20 @@ TEST_F(ScreenFixture, AutoHideAfterThreeIdleTicks)
     screen.ShowControls(true);
     EXPECT_TRUE(screen.Foot()->isVisible());
     EXPECT_TRUE(screen.Head()->isVisible());
+
+    // While the keyboard focus is in a bar, idle ticks hide nothing; once it left, they do.
+    QApplication::setActiveWindow(screen.window());
+    screen.Foot()->PlayButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(screen.Foot()->PlayButton()->hasFocus());
+    for (int i = 0; i < 5; ++i)
+        screen.ShowControls(false);
+    EXPECT_TRUE(screen.Foot()->isVisible());
+    EXPECT_TRUE(screen.Head()->isVisible());
+    screen.setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 3; ++i)
+        screen.ShowControls(false);
+    EXPECT_FALSE(screen.Foot()->isVisible());
+    screen.ShowControls(true);
 
     // With nothing open only the title bar comes back.
     screen.Reset();
