@@ -7,10 +7,25 @@
 
 #include <cstdint>
 
+// The fixed-point factors (× 8192) of one YUV → RGB matrix, chroma centred on 128:
+//   r = y·(Y − yOffset) + rv·(V − 128),  g = y·(Y − yOffset) + gu·(U − 128) + gv·(V − 128),
+//   b = y·(Y − yOffset) + bu·(U − 128).
+struct YuvToRgb {
+    int16_t y = 0, rv = 0, gu = 0, gv = 0, bu = 0, yOffset = 0;
+};
+// The factors for an AVColorSpace and AVColorRange as the zimg resizer reads them (ZScaleArgs):
+// BT.601 for unknown matrices, limited range unless full; false (nothing set) for a matrix that
+// is not a plain 3 × 3 one (BT.2020 constant luminance).
+bool YuvToRgbFactors(int colorSpace, int colorRange, YuvToRgb* out);
+
 // Packs one row of planar RGB (libavutil's gbrp plane order: g, b, r) into width 32-bit pixels
 // of AV_PIX_FMT_RGB32 (b, g, r, 255 in memory): what libswscale's gbrp → rgb32 gives, byte for
 // byte, 16 pixels per step.
 void PackRgb32Row(const uint8_t* g, const uint8_t* b, const uint8_t* r, uint8_t* out, int width);
+
+// Converts one row of 8-bit 4:4:4 YUV into width pixels of AV_PIX_FMT_RGB32 (b, g, r, 255 in
+// memory), each channel rounded and clamped to 0–255, 16 pixels per step.
+void YuvToRgb32Row(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width, const YuvToRgb& k);
 
 // One row of a halved luma plane: out[x] is the rounded mean of the 2 × 2 block at column 2x of
 // the two source rows (outWidth pixels; the rows hold 2 × outWidth).

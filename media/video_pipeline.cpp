@@ -85,7 +85,15 @@ bool ShouldHalveLuma(int codedWidth, int codedHeight, int pixelFormat, int chrom
         && int64_t(shown.height) * 5 <= int64_t(codedHeight) * 2;
 }
 
-QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange)
+bool EnlargesPicture(int codedWidth, int codedHeight, int pixelFormat, int colorSpace, const PictureSize& shown)
+{
+    YuvToRgb unused;
+    return (pixelFormat == AV_PIX_FMT_YUV420P || pixelFormat == AV_PIX_FMT_YUVJ420P)
+        && YuvToRgbFactors(colorSpace, AVCOL_RANGE_UNSPECIFIED, &unused)
+        && (shown.width > codedWidth || shown.height > codedHeight);
+}
+
+QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange, bool keepYuv)
 {
     // libswscale reads YUV of unknown colours as BT.601 with limited range; so does this.
     QString matrix = QStringLiteral("470bg");
@@ -99,10 +107,11 @@ QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int co
     default: break;
     }
     const QString range = colorRange == AVCOL_RANGE_JPEG ? QStringLiteral("full") : QStringLiteral("limited");
-    return QStringLiteral("w=%1:h=%2:filter=%3:matrixin=%4:rangein=%5")
-        .arg(size.width)
-        .arg(size.height)
-        .arg(ZScaleFilter(vquality), matrix, range);
+    const QString args = QStringLiteral("w=%1:h=%2:filter=%3:matrixin=%4:rangein=%5")
+                             .arg(size.width)
+                             .arg(size.height)
+                             .arg(ZScaleFilter(vquality), matrix, range);
+    return keepYuv ? args + QStringLiteral(":matrix=%1:range=%2").arg(matrix, range) : args;
 }
 
 int PainterSliceThreads(int cores)
@@ -116,6 +125,7 @@ void VideoPipeline::Reset()
     in_ = out_ = nullptr;
     zimg_ = false;
     scaledSize_ = PictureSize();
+    enlarge_ = false;
     graph_.reset();
     codec_.reset();
     rgbPool_.reset();
@@ -198,6 +208,9 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
     halve_ = !gpu && zimg_
         && ShouldHalveLuma(codec_->width, codec_->height, codec_->pix_fmt, codec_->chroma_sample_location, scaledSize_);
     halveFormat_ = codec_->pix_fmt;
+    enlarge_ = !gpu && zimg_
+        && EnlargesPicture(codec_->width, codec_->height, codec_->pix_fmt, codec_->colorspace, scaledSize_)
+        && YuvToRgbFactors(codec_->colorspace, codec_->color_range, &yuvToRgb_);
     in_ = Create(graph_.get(), "buffer", "vin");
     if (!in_)
         return {615, 0, {}};
@@ -226,18 +239,23 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
         AVFilterContext* scale = Create(graph_.get(), zimg_ ? "zscale" : "scale", "vscale");
         if (!scale)
             return {626, 0, {}};
-        rc = Init(scale, zimg_ ? ZScaleArgs(scaledSize_, vquality, codec_->colorspace, codec_->color_range)
+        rc = Init(scale, zimg_ ? ZScaleArgs(scaledSize_, vquality, codec_->colorspace, codec_->color_range, enlarge_)
                                : ScaleArgs(width, height, vquality));
         if (rc < 0)
             return {626, rc, {}};
         // zimg resizes and converts to planar RGB (chroma interpolated with the same filter),
         // which Filter packs into rgb32 itself (PackRgb32Row). Left to negotiation, zimg would
         // keep YUV and libswscale would convert with nearest-neighbour chroma. libswscale's own
-        // scaler converts to rgb32 as it scales.
+        // scaler converts to rgb32 as it scales. An enlarged picture leaves zimg as 4:4:4 YUV of
+        // the shown size (chroma interpolated the same way), which Filter converts into rgb32
+        // itself (YuvToRgb32Row): zimg's conversion of the larger picture costs more than our
+        // fixed-point one, for the same pixels to a unit.
         AVFilterContext* format = Create(graph_.get(), "format", "vformat");
         if (!format)
             return {716, 0, {}};
-        rc = Init(format, zimg_ ? QStringLiteral("pix_fmts=gbrp") : QStringLiteral("pix_fmts=rgb32"));
+        rc = Init(format, !zimg_   ? QStringLiteral("pix_fmts=rgb32")
+                          : enlarge_ ? QStringLiteral("pix_fmts=yuv444p")
+                                     : QStringLiteral("pix_fmts=gbrp"));
         if (rc < 0)
             return {627, rc, {}};
         if (avfilter_link(in_, 0, scale, 0) < 0)
@@ -283,7 +301,7 @@ ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
     ff::Frame result(av_frame_alloc());
     if (!result || av_buffersink_get_frame(out_, result.get()) < 0)
         return {};
-    if (result->format == AV_PIX_FMT_GBRP)
+    if (result->format == AV_PIX_FMT_GBRP || (enlarge_ && result->format == AV_PIX_FMT_YUV444P))
         result = PackRgb32(result.get());
     *out = std::move(result);
     return {};
@@ -302,10 +320,16 @@ ff::Frame VideoPipeline::PackRgb32(const AVFrame* planar)
     rgb->height = h;
     rgb->data[0] = rgb->buf[0]->data;
     rgb->linesize[0] = line;
-    for (int y = 0; y < h; ++y)
-        PackRgb32Row(planar->data[0] + ptrdiff_t(y) * planar->linesize[0],
-                     planar->data[1] + ptrdiff_t(y) * planar->linesize[1],
-                     planar->data[2] + ptrdiff_t(y) * planar->linesize[2], rgb->data[0] + ptrdiff_t(y) * line, w);
+    const bool yuv = planar->format == AV_PIX_FMT_YUV444P;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p0 = planar->data[0] + ptrdiff_t(y) * planar->linesize[0];
+        const uint8_t* p1 = planar->data[1] + ptrdiff_t(y) * planar->linesize[1];
+        const uint8_t* p2 = planar->data[2] + ptrdiff_t(y) * planar->linesize[2];
+        if (yuv)
+            YuvToRgb32Row(p0, p1, p2, rgb->data[0] + ptrdiff_t(y) * line, w, yuvToRgb_);
+        else
+            PackRgb32Row(p0, p1, p2, rgb->data[0] + ptrdiff_t(y) * line, w);
+    }
     return rgb;
 }
 

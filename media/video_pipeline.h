@@ -9,6 +9,8 @@
 //                                 libswscale only packs. Without zimg it is libswscale's "scale".
 //                                 Pictures shown far smaller than decoded reach "vin" with their
 //                                 luma halved (ShouldHalveLuma), which saves zimg most of its work.
+//                                 Pictures shown larger leave zimg as 4:4:4 YUV, converted into
+//                                 rgb32 by our own loop (EnlargesPicture).
 //   OpenGL surface (`vgpu` on):   "vin" → "vout", 1 thread, frames keep the decoder's format
 //
 // Thread: the Decoder thread only. The argument helpers and the drop rule are pure.
@@ -22,6 +24,7 @@
 
 #include "media/ff_ptr.h"
 #include "media/picture_timing.h"
+#include "media/row_kernels.h"
 #include "store/error.h"
 
 struct ContainerStream;
@@ -62,10 +65,19 @@ int LoopFilterSkip(int codedWidth, int codedHeight, const PictureSize& shown);
 // exactly half size the average alone would be a coarser filter than zimg's, hence the 0.4.
 bool ShouldHalveLuma(int codedWidth, int codedHeight, int pixelFormat, int chromaLocation, const PictureSize& shown);
 
+// Whether the painter graph has zimg keep the picture in YUV (4:4:4 at the shown size) and
+// converts it into rgb32 itself (YuvToRgb32Row): when it is shown larger than coded either way,
+// is 8-bit 4:2:0 (yuv420p, yuvj420p) and its matrix is a plain one (YuvToRgbFactors). zimg's
+// conversion is then most of its work (it converts every shown pixel, in floating point); the two
+// conversions differ by a unit here and there. Pictures shown at their size or smaller keep
+// zimg's conversion: there it is a small part of the work.
+bool EnlargesPicture(int codedWidth, int codedHeight, int pixelFormat, int colorSpace, const PictureSize& shown);
+
 // "w=…:h=…:filter=…:matrixin=…:rangein=…" for "zscale", with the size from FitPicture and the
 // stream's colour matrix and range (AVColorSpace, AVColorRange; unknown ones as libswscale
-// takes them: BT.601, limited).
-QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange);
+// takes them: BT.601, limited); keepYuv adds ":matrix=…:range=…" with the same two, so that zimg
+// only resizes.
+QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange, bool keepYuv = false);
 
 // Slice threads of the painter graph on a machine with the given cores: one core is left to the
 // decoding (which runs between the frames the graph scales), the interface and the display
@@ -101,6 +113,8 @@ public:
     int pictureHeight() const { return codec_ ? codec_->height : 0; }
     // The graph was built for pictures with their luma halved (ShouldHalveLuma held).
     bool takesHalvedLuma() const { return halve_; }
+    // The graph was built to deliver YUV that Filter converts (EnlargesPicture held).
+    bool convertsYuv() const { return enlarge_; }
 
 private:
     ff::Graph graph_;
@@ -117,8 +131,11 @@ private:
     bool halve_ = false;      // the graph takes halved pictures (ShouldHalveLuma held when built)
     int halveFormat_ = -1;    // the decoder's pixel format the graph was built for
     ff::SizedPool halfPool_;  // buffers of the halved pictures
+    bool enlarge_ = false;    // the graph delivers 4:4:4 YUV (EnlargesPicture held when built)
+    YuvToRgb yuvToRgb_;       // its matrix and range
 
-    // The graph's planar picture packed into an rgb32 frame of rgbPool_ (null when out of memory).
+    // The graph's planar picture (gbrp, or 4:4:4 YUV converted with yuvToRgb_) packed into an
+    // rgb32 frame of rgbPool_ (null when out of memory).
     ff::Frame PackRgb32(const AVFrame* planar);
     // The decoder's 4:2:0 picture as 4:4:4 at half its size: luma averaged over 2 × 2 blocks,
     // chroma kept at its full resolution and put on the halved luma's sites (null when out of

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -393,6 +394,57 @@ TEST(EngineVideoPipeline, HalvedAndShiftedRowsMatchTheirDefinitionAtEveryWidth)
     }
 }
 
+TEST(EngineVideoPipeline, ConvertedRowsMatchTheMatrixAtEveryWidth)
+{
+    // Widths around the 16-pixel steps; pseudo-random samples (limited-range ones overshoot, so
+    // that clamping shows), each channel within a unit of the matrix in floating point.
+    struct Case {
+        const char* name;
+        int colorSpace, colorRange;
+        double kr, kb;
+        bool full;
+    };
+    const Case cases[] = {
+        {"unknown, limited", AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED, 0.299, 0.114, false},
+        {"BT.709, full", AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, 0.2126, 0.0722, true},
+    };
+    uint32_t seed = 777;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    for (const Case& c : cases) {
+        YuvToRgb k;
+        ASSERT_TRUE(YuvToRgbFactors(c.colorSpace, c.colorRange, &k));
+        for (const int width : {1, 15, 16, 17, 33, 1566}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", width " << width);
+            const size_t n = size_t(width);
+            std::vector<uint8_t> y(n), u(n), v(n), out(n * 4);
+            for (int x = 0; x < width; ++x) {
+                y[size_t(x)] = next();
+                u[size_t(x)] = next();
+                v[size_t(x)] = next();
+            }
+            YuvToRgb32Row(y.data(), u.data(), v.data(), out.data(), width, k);
+            const double kg = 1 - c.kr - c.kb;
+            for (int x = 0; x < width; ++x) {
+                const size_t i = size_t(x);
+                const double l = c.full ? y[i] : (y[i] - 16) * 255.0 / 219;
+                const double cu = (u[i] - 128) * (c.full ? 1.0 : 255.0 / 224);
+                const double cv = (v[i] - 128) * (c.full ? 1.0 : 255.0 / 224);
+                const double exact[3] = {l + 2 * (1 - c.kb) * cu,
+                                         l - 2 * c.kb * (1 - c.kb) / kg * cu - 2 * c.kr * (1 - c.kr) / kg * cv,
+                                         l + 2 * (1 - c.kr) * cv};
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_NEAR(out[4 * i + size_t(ch)], std::clamp(exact[ch], 0.0, 255.0), 1.0) << x << " " << ch;
+                EXPECT_EQ(out[4 * i + 3], 0xff);
+            }
+        }
+    }
+    YuvToRgb k;
+    EXPECT_FALSE(YuvToRgbFactors(AVCOL_SPC_BT2020_CL, AVCOL_RANGE_MPEG, &k));
+}
+
 // The painter graph's rgb32 picture of frame made by zimg from the whole frame (the direct way).
 ff::Frame DirectScale(const AVFrame* frame, const PictureSize& size)
 {
@@ -495,6 +547,80 @@ TEST(EngineVideoPipeline, HalvedLumaShowsWhatTheDirectScaleShows)
         EXPECT_EQ(compared, 20);
         EXPECT_GT(worst, 39.0);
         EXPECT_LT(worst, 99.0);  // not the direct scale itself
+    }
+}
+
+TEST(EngineVideoPipeline, EnlargedPicturesLookAsBeforeAndReducedOnesAreUnchanged)
+{
+    // Against the rgb32 picture zimg converts itself (DirectScale, how every picture was made
+    // before): a picture shown larger than coded, converted by our loop, stays 56 dB or more from
+    // it on the test pictures (BT.709 for BT.601, or the wrong range, falls below 35); one shown
+    // at its size or smaller is the same to the byte.
+    QStringList tagged = EngineVideoInput(QStringLiteral("1280x720"), 30, 2);
+    tagged << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p") << QStringLiteral("-colorspace")
+           << QStringLiteral("bt709");
+    const QString bt709Full = EngineCachedLesson(QStringLiteral("video-709-full.vexa"),
+                                                 QStringLiteral("video-709-full.mp4"), tagged, EnginePack);
+    struct Case {
+        const char* name;
+        QString lesson;
+        bool bt709Full;  // the stream's parameters name the matrix and range its pictures carry
+        int surfaceW, surfaceH;
+        PictureSize shown;
+        bool converts;
+    };
+    const Case cases[] = {
+        {"enlarged, unknown matrix", EngineVideoLesson(), false, 1566, 900, {1566, 880}, true},
+        {"enlarged, BT.709 full range", bt709Full, true, 1566, 900, {1566, 880}, true},
+        {"wider by two pixels only", EngineVideoLesson(), false, 1282, 722, {1282, 720}, true},
+        {"same size", EngineVideoLesson(), false, 1280, 720, {1280, 720}, false},
+        {"reduced", EngineVideoLesson(), false, 640, 640, {640, 360}, false},
+        {"reduced, BT.709 full range", bt709Full, true, 640, 640, {640, 360}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.lesson.isEmpty());
+        PackedLesson lesson(c.lesson);
+        ASSERT_TRUE(lesson.ok());
+        // The packed file keeps no colour tags (the graph is built from the stream's, DirectScale
+        // reads each picture's): the stream is given the ones its pictures carry.
+        ContainerStream stream = *lesson.reader().VideoStream();
+        std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> parameters(
+            avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); });
+        ASSERT_GE(avcodec_parameters_copy(parameters.get(), stream.parameters), 0);
+        if (c.bt709Full) {
+            parameters->color_space = AVCOL_SPC_BT709;
+            parameters->color_range = AVCOL_RANGE_JPEG;
+        }
+        stream.parameters = parameters.get();
+        VideoPipeline video;
+        ASSERT_FALSE(video.Setup(stream, false, c.surfaceW, c.surfaceH, 1).isError());
+        EXPECT_EQ(video.convertsYuv(), c.converts);
+        ff::Packet packet(av_packet_alloc());
+        ff::Frame frame(av_frame_alloc());
+        int compared = 0;
+        double worst = 99;
+        while (compared < 10 && lesson.reader().ReadPacket(packet.get()) == 0) {
+            if (packet->stream_index == 1 && video.Decode(packet.get(), frame.get())) {
+                ff::Frame ours;
+                ASSERT_FALSE(video.Filter(frame.get(), &ours).isError());
+                ASSERT_TRUE(ours);
+                ASSERT_EQ(ours->format, AV_PIX_FMT_RGB32);
+                ASSERT_EQ(std::make_pair(ours->width, ours->height), std::make_pair(c.shown.width, c.shown.height));
+                const ff::Frame before = DirectScale(frame.get(), c.shown);
+                ASSERT_TRUE(before);
+                worst = std::min(worst, Psnr(ours.get(), before.get()));
+                ++compared;
+            }
+            av_packet_unref(packet.get());
+        }
+        EXPECT_EQ(compared, 10);
+        if (c.converts) {
+            EXPECT_GT(worst, 50.0);
+            EXPECT_LT(worst, 99.0);  // not zimg's conversion itself
+        } else {
+            EXPECT_EQ(worst, 99.0);  // identical
+        }
     }
 }
 
