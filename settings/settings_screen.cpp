@@ -386,5 +386,10 @@ void SSettings::AskReset()
     auto* dialog = new WDialog(window());
     dialog->AddButton(tr("Cancel"));
     dialog->AddButton(QStringLiteral("Reset DB"), [] { ResetDatabase(); });
+    // The button's caption stays as it is in every language; a screen reader says what it does
+    // in the interface language.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Reset DB"))
+            button->setAccessibleName(tr("Reset the database"));
     dialog->SetText(tr("Reset Database?"), true);
 }

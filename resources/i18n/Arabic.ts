@@ -553,6 +553,10 @@
         <translation>إعادة ضبط البرنامج تحذف جميع الدورات المسجلة، لكنها لا تحذف الملفات. هل أنت متأكد من إعادة ضبط البرنامج؟</translation>
     </message>
     <message>
+        <source>Reset the database</source>
+        <translation>إعادة تعيين قاعدة البيانات</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>

@@ -557,6 +557,10 @@
         <translation>Resetting the program deletes all registered courses, but it wont delete the files. Are you sure to reset the program?</translation>
     </message>
     <message>
+        <source>Reset the database</source>
+        <translation>Reset the database</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>

@@ -557,6 +557,10 @@
         <translation>بازنشانی برنامه همه دوره‌های ثبت‌شده را حذف می‌کند، اما فایل‌ها را حذف نمی‌کند. آیا از بازنشانی برنامه مطمئن هستید؟</translation>
     </message>
     <message>
+        <source>Reset the database</source>
+        <translation>بازنشانی پایگاه داده</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>

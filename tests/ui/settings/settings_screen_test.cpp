@@ -355,7 +355,10 @@ TEST_F(SettingsScreen, ResetDatabaseAsksFirstAndCancelKeepsEverything)
     ASSERT_NE(dialog, nullptr);
     QPushButton* cancel = ButtonOf(dialog, "Cancel");
     ASSERT_NE(cancel, nullptr);
-    EXPECT_NE(ButtonOf(dialog, "Reset DB"), nullptr);
+    QPushButton* reset = ButtonOf(dialog, "Reset DB");
+    ASSERT_NE(reset, nullptr);
+    // The caption is the same in every language; what a screen reader says is translated.
+    EXPECT_EQ(reset->accessibleName(), SSettings::tr("Reset the database"));
     cancel->click();
     EXPECT_EQ(OpenDialog(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(store_.folder() + "/vx5.db"));
