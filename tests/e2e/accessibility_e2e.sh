@@ -42,7 +42,8 @@ for LANGUAGE in English Farsi; do
   walk settings --expect "check box=" --expect "push button=$BACK"
   act "push button=$(tr $LANGUAGE SSettings "Reset Database")" Press
   QUESTION=$(tr $LANGUAGE SSettings "Reset Database?"); CANCEL=$(tr $LANGUAGE SSettings Cancel)
-  walk reset-dialog --expect "label=${QUESTION:0:20}" --expect "push button==$CANCEL" --expect "push button==Reset DB"
+  RESET=$(tr $LANGUAGE SSettings "Reset the database")  # the caption stays "Reset DB" in every language
+  walk reset-dialog --expect "label=${QUESTION:0:20}" --expect "push button==$CANCEL" --expect "push button==$RESET"
   act "push button==$CANCEL" Press
   act "push button=$BACK" Press
 

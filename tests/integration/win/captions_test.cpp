@@ -136,7 +136,7 @@ protected:
         {
             QFile f(Stored(kInstalled, "fa"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("WEBVTT\n\n00:01.000 --> 00:03.000\n" + kLongCue.toUtf8() + "\n\n00:07.200 --> 00:09.000\n"
+            f.write("WEBVTT\n\n00:01.000 --> 00:06.000\n" + kLongCue.toUtf8() + "\n\n00:07.200 --> 00:09.000\n"
                     "درباره‌ی کتاب‌های قدیمی می‌گوییم\n");
         }
         server_->Serve(Path(kVideo, ".en.vtt"), Track("cue", 12));
@@ -428,7 +428,8 @@ TEST_F(CaptionsWin, TheMenuOpensByClickAndCuesFitTheWideAndNarrowLayoutsAndFullS
 
     // The installed lesson's long cue, paused while it shows.
     ASSERT_TRUE(Open(kInstalled));
-    ASSERT_TRUE(WaitFor([&] { return Overlay()->ShownText() == kLongCue; }, 20000));
+    // Paused with seconds of the cue to spare: the key and the pause take their time.
+    ASSERT_TRUE(WaitFor([&] { return Overlay()->ShownText() == kLongCue && Overlay()->Time() < 3000; }, 20000));
     ASSERT_TRUE(Key(QStringLiteral("space")));
     ASSERT_TRUE(WaitFor([&] { return !win_->Playing(); }));
     ASSERT_EQ(Overlay()->ShownText(), kLongCue) << "paused after the cue";
