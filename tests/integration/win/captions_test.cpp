@@ -428,11 +428,11 @@ TEST_F(CaptionsWin, TheMenuOpensByClickAndCuesFitTheWideAndNarrowLayoutsAndFullS
 
     // The installed lesson's long cue, paused while it shows.
     ASSERT_TRUE(Open(kInstalled));
-    // Paused with seconds of the cue to spare: the key and the pause take their time.
-    ASSERT_TRUE(WaitFor([&] { return Overlay()->ShownText() == kLongCue && Overlay()->Time() < 3000; }, 20000));
+    // Paused once the lesson has played a second of its own, with seconds of the cue to spare.
+    ASSERT_TRUE(WaitFor([&] { return Position() >= 1 && Overlay()->ShownText() == kLongCue && Overlay()->Time() < 4000; }, 20000));
     ASSERT_TRUE(Key(QStringLiteral("space")));
     ASSERT_TRUE(WaitFor([&] { return !win_->Playing(); }));
-    ASSERT_EQ(Overlay()->ShownText(), kLongCue) << "paused after the cue";
+    ASSERT_EQ(Overlay()->ShownText(), kLongCue) << "paused after the cue, at " << Overlay()->Time() << " ms, second " << Position();
 
     std::string fault;
     const auto fits = [&](int pixels) {
