@@ -51,6 +51,7 @@ WinCaptions::WinCaptions(WMain* screen, Decoder* decoder, QObject* parent)
         if (seekOnStart_ >= 0)
             decoder_->Seek(seekOnStart_, 1);
         seekOnStart_ = -1;
+        UpdateClock();
     });
     clock_->setInterval(40);
     connect(clock_, &QTimer::timeout, this, &WinCaptions::Tick);
@@ -177,7 +178,8 @@ void WinCaptions::UpdateClock()
 {
     // A lesson with pictures is timed by them; the clock only serves shown captions of sound
     // that plays, so that a paused player, or one without captions on, does not wake for it.
-    const bool run = generation_ != 0 && !pictures_ && playing_ && !shown_.isEmpty() && problem_.isEmpty();
+    // Until the lesson has started, the sound's clock is still the previous lesson's.
+    const bool run = generation_ != 0 && started_ && !pictures_ && playing_ && !shown_.isEmpty() && problem_.isEmpty();
     if (run && !clock_->isActive())
         clock_->start();
     else if (!run)

@@ -428,8 +428,9 @@ TEST_F(CaptionsWin, TheMenuOpensByClickAndCuesFitTheWideAndNarrowLayoutsAndFullS
 
     // The installed lesson's long cue, paused while it shows.
     ASSERT_TRUE(Open(kInstalled));
-    // Paused once the lesson has played a second of its own, with seconds of the cue to spare.
-    ASSERT_TRUE(WaitFor([&] { return Position() >= 1 && Overlay()->ShownText() == kLongCue && Overlay()->Time() < 4000; }, 20000));
+    // Paused with seconds of the cue to spare. The cue must come from this lesson's own time:
+    // the sound's clock of the lesson played before once showed it at that lesson's time.
+    ASSERT_TRUE(WaitFor([&] { return Overlay()->ShownText() == kLongCue && Overlay()->Time() < 3000; }, 20000));
     ASSERT_TRUE(Key(QStringLiteral("space")));
     ASSERT_TRUE(WaitFor([&] { return !win_->Playing(); }));
     ASSERT_EQ(Overlay()->ShownText(), kLongCue) << "paused after the cue, at " << Overlay()->Time() << " ms, second " << Position();
