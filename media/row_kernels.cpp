@@ -10,6 +10,23 @@ extern "C" {
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace {
+
+// Sixteen pixels of b, g and r bytes stored as rgb32 (B, G, R, 255 in memory) at out.
+inline void StoreBgra16(uint8_t* out, __m128i bv, __m128i gv, __m128i rv)
+{
+    const __m128i opaque = _mm_set1_epi8(char(0xff));
+    const __m128i bgLow = _mm_unpacklo_epi8(bv, gv), bgHigh = _mm_unpackhi_epi8(bv, gv);
+    const __m128i raLow = _mm_unpacklo_epi8(rv, opaque), raHigh = _mm_unpackhi_epi8(rv, opaque);
+    auto* o = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLow, raLow));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLow, raLow));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+}
+
+}  // namespace
 #endif
 
 void HalveLumaRow(const uint8_t* row0, const uint8_t* row1, uint8_t* out, int outWidth)
@@ -58,18 +75,11 @@ void PackRgb32Row(const uint8_t* g, const uint8_t* b, const uint8_t* r, uint8_t*
 {
     int x = 0;
 #if defined(__SSE2__)
-    const __m128i opaque = _mm_set1_epi8(char(0xff));
     for (; x + 16 <= width; x += 16) {
         const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
         const __m128i gv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
         const __m128i rv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x));
-        const __m128i bgLow = _mm_unpacklo_epi8(bv, gv), bgHigh = _mm_unpackhi_epi8(bv, gv);
-        const __m128i raLow = _mm_unpacklo_epi8(rv, opaque), raHigh = _mm_unpackhi_epi8(rv, opaque);
-        auto* o = reinterpret_cast<__m128i*>(out + 4 * x);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLow, raLow));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLow, raLow));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+        StoreBgra16(out + 4 * x, bv, gv, rv);
     }
 #endif
     for (; x < width; ++x) {
@@ -129,7 +139,6 @@ void YuvToRgb32Row(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t
         *g = scaled(_mm_add_epi32(_mm_madd_epi16(yuLo, yg), _mm_madd_epi16(vLo, vg)),
                     _mm_add_epi32(_mm_madd_epi16(yuHi, yg), _mm_madd_epi16(vHi, vg)));
     };
-    const __m128i opaque = _mm_set1_epi8(char(0xff));
     for (; x + 16 <= width; x += 16) {
         const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
         const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x));
@@ -138,13 +147,7 @@ void YuvToRgb32Row(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t
         eight(_mm_unpacklo_epi8(yv, zero), _mm_unpacklo_epi8(uv, zero), _mm_unpacklo_epi8(vv, zero), &r0, &g0, &b0);
         eight(_mm_unpackhi_epi8(yv, zero), _mm_unpackhi_epi8(uv, zero), _mm_unpackhi_epi8(vv, zero), &r1, &g1, &b1);
         const __m128i rv = _mm_packus_epi16(r0, r1), gv = _mm_packus_epi16(g0, g1), bv = _mm_packus_epi16(b0, b1);
-        const __m128i bgLow = _mm_unpacklo_epi8(bv, gv), bgHigh = _mm_unpackhi_epi8(bv, gv);
-        const __m128i raLow = _mm_unpacklo_epi8(rv, opaque), raHigh = _mm_unpackhi_epi8(rv, opaque);
-        auto* o = reinterpret_cast<__m128i*>(out + 4 * x);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLow, raLow));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLow, raLow));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+        StoreBgra16(out + 4 * x, bv, gv, rv);
     }
 #endif
     const auto channel = [](int sum) { return uint8_t(std::clamp((sum + (1 << 12)) >> 13, 0, 255)); };

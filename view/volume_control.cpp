@@ -10,6 +10,22 @@
 
 #include "view/svg_icon_engine.h"
 
+namespace {
+
+// Out: the control widens to show its slider; in: only its button, `closedWidth` wide.
+void Unfold(QWidget* control, QWidget* slider, bool open, int closedWidth)
+{
+    if (open) {
+        control->setFixedWidth(170);
+        slider->show();
+    } else {
+        slider->hide();
+        control->setFixedWidth(closedWidth);
+    }
+}
+
+}  // namespace
+
 WGain::WGain(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(42, 42);
@@ -65,13 +81,7 @@ void WGain::Redraw(int v)
 
 void WGain::Open(bool open)
 {
-    if (open) {
-        setFixedWidth(170);
-        slider_->show();
-    } else {
-        slider_->hide();
-        setFixedWidth(42);
-    }
+    Unfold(this, slider_, open, 42);
 }
 
 void WGain::SetKeyboardOpen(bool open)
@@ -124,13 +134,7 @@ QString WRate::SpeedText(int r)
 
 void WRate::Open(bool open)
 {
-    if (open) {
-        setFixedWidth(170);
-        slider_->show();
-    } else {
-        slider_->hide();
-        setFixedWidth(36);
-    }
+    Unfold(this, slider_, open, 36);
 }
 
 void WRate::SetKeyboardOpen(bool open)
