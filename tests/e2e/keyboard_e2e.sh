@@ -82,18 +82,15 @@ for LANGUAGE in English Farsi; do
   before=$(seek_value); before=${before%.*}
   key Right
   wait_for 10 seek_value_at_least $((before + 9)) || fail "$LANGUAGE: Right on the seek slider did not seek from ${before}s: $(seek)"
-  VOLUME=$(tr $LANGUAGE AWSlider Volume)
-  tab_to slider "$VOLUME"
-  echo "   focus: $(focused) ($($CLIENT "$PLAYER_PID" read "slider=$VOLUME"))"
-  volume=$(value_of "$VOLUME"); volume=${volume%.*}
-  key Down
-  wait_for 5 test "$(value_of "$VOLUME" | cut -d. -f1)" -lt "$volume" || fail "$LANGUAGE: Down did not lower the volume from $volume"
-  SPEED=$(tr $LANGUAGE AWSlider Speed)
-  tab_to slider "$SPEED"
-  echo "   focus: $(focused) ($($CLIENT "$PLAYER_PID" read "slider=$SPEED"))"
-  speed=$(value_of "$SPEED"); speed=${speed%.*}
-  key Down
-  wait_for 5 test "$(value_of "$SPEED" | cut -d. -f1)" -lt "$speed" || fail "$LANGUAGE: Down did not slow the lesson from $speed"
+  # The volume and the speed: Tab reaches the slider, Down lowers it.
+  for what in "Volume:lower the volume" "Speed:slow the lesson"; do
+    name=$(tr $LANGUAGE AWSlider "${what%%:*}")
+    tab_to slider "$name"
+    echo "   focus: $(focused) ($($CLIENT "$PLAYER_PID" read "slider=$name"))"
+    before=$(value_of "$name"); before=${before%.*}
+    key Down
+    wait_for 5 test "$(value_of "$name" | cut -d. -f1)" -lt "$before" || fail "$LANGUAGE: Down did not ${what#*:} from $before"
+  done
   tab_to "push button" "(C)"
   echo "   focus: $(focused)"
   tab_to "push button" "$(tr $LANGUAGE WHead "Full Screen")"
