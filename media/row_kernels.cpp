@@ -6,7 +6,15 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+// AVX2 loops are built for x86-64 whatever the compiler targets, and used where the processor
+// has AVX2.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LUMBO_ROW_AVX2 1
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -114,9 +122,188 @@ bool YuvToRgbFactors(int colorSpace, int colorRange, YuvToRgb* out)
     return true;
 }
 
+#if defined(LUMBO_ROW_AVX2)
+namespace {
+
+std::atomic<bool> avx2Allowed{true};
+
+bool CpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// The factors of YuvToRgb32Row in 256-bit registers: pairs of 16-bit factors for
+// _mm256_madd_epi16, as in its SSE2 loop.
+struct Avx2Matrix {
+    __m256i yr, yb, yg, vg, half, yOffset, centre;
+};
+
+__attribute__((target("avx2"))) inline __m256i PairOfFactors(int16_t a, int16_t b)
+{
+    return _mm256_set1_epi32(int(uint16_t(a)) | int(uint32_t(uint16_t(b)) << 16));
+}
+
+__attribute__((target("avx2"))) inline __m256i Scaled(__m256i lo, __m256i hi, __m256i half)
+{
+    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(lo, half), 13),
+                              _mm256_srai_epi32(_mm256_add_epi32(hi, half), 13));
+}
+
+__attribute__((target("avx2"))) inline __m256i Widened(const uint8_t* p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Sixteen pixels: r, g and b as 16-bit lanes in pixel order (the in-lane unpacks and packs undo
+// each other's order).
+__attribute__((target("avx2"))) inline void Sixteen(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                                     const Avx2Matrix& m, __m256i* r, __m256i* g, __m256i* b)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i y16 = _mm256_sub_epi16(Widened(y), m.yOffset);
+    const __m256i u16 = _mm256_sub_epi16(Widened(u), m.centre);
+    const __m256i v16 = _mm256_sub_epi16(Widened(v), m.centre);
+    const __m256i yvLo = _mm256_unpacklo_epi16(y16, v16), yvHi = _mm256_unpackhi_epi16(y16, v16);
+    const __m256i yuLo = _mm256_unpacklo_epi16(y16, u16), yuHi = _mm256_unpackhi_epi16(y16, u16);
+    const __m256i vLo = _mm256_unpacklo_epi16(v16, zero), vHi = _mm256_unpackhi_epi16(v16, zero);
+    *r = Scaled(_mm256_madd_epi16(yvLo, m.yr), _mm256_madd_epi16(yvHi, m.yr), m.half);
+    *b = Scaled(_mm256_madd_epi16(yuLo, m.yb), _mm256_madd_epi16(yuHi, m.yb), m.half);
+    *g = Scaled(_mm256_add_epi32(_mm256_madd_epi16(yuLo, m.yg), _mm256_madd_epi16(vLo, m.vg)),
+                _mm256_add_epi32(_mm256_madd_epi16(yuHi, m.yg), _mm256_madd_epi16(vHi, m.vg)), m.half);
+}
+
+// Two sets of sixteen 16-bit channel values as 32 bytes in pixel order.
+__attribute__((target("avx2"))) inline __m256i Bytes(__m256i first, __m256i second)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xd8);
+}
+
+// The whole steps of 32 pixels of YuvToRgb32Row; returns how many pixels it converted.
+__attribute__((target("avx2"))) int YuvToRgb32RowAvx2(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                                       uint8_t* out, int width, const YuvToRgb& k)
+{
+    const Avx2Matrix m{PairOfFactors(k.y, k.rv), PairOfFactors(k.y, k.bu), PairOfFactors(k.y, k.gu),
+                       PairOfFactors(k.gv, 0), _mm256_set1_epi32(1 << 12), _mm256_set1_epi16(k.yOffset),
+                       _mm256_set1_epi16(128)};
+    const __m256i opaque = _mm256_set1_epi8(char(0xff));
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        __m256i r0, g0, b0, r1, g1, b1;
+        Sixteen(y + x, u + x, v + x, m, &r0, &g0, &b0);
+        Sixteen(y + x + 16, u + x + 16, v + x + 16, m, &r1, &g1, &b1);
+        const __m256i rv = Bytes(r0, r1), gv = Bytes(g0, g1), bv = Bytes(b0, b1);
+        // In-lane interleaving: lane 0 holds pixels 0–15, lane 1 pixels 16–31.
+        const __m256i bgLow = _mm256_unpacklo_epi8(bv, gv), bgHigh = _mm256_unpackhi_epi8(bv, gv);
+        const __m256i raLow = _mm256_unpacklo_epi8(rv, opaque), raHigh = _mm256_unpackhi_epi8(rv, opaque);
+        const __m256i p0 = _mm256_unpacklo_epi16(bgLow, raLow);   // pixels 0–3 | 16–19
+        const __m256i p1 = _mm256_unpackhi_epi16(bgLow, raLow);   // 4–7 | 20–23
+        const __m256i p2 = _mm256_unpacklo_epi16(bgHigh, raHigh); // 8–11 | 24–27
+        const __m256i p3 = _mm256_unpackhi_epi16(bgHigh, raHigh); // 12–15 | 28–31
+        auto* o = reinterpret_cast<__m256i*>(out + 4 * x);
+        _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
+        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+        _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+        _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+    }
+    return x;
+}
+
+// Thirty-two chroma samples from at on, blended as UpsampleChromaRow does, in order.
+__attribute__((target("avx2"))) inline __m256i Blended32(const uint8_t* near, const uint8_t* far, int at)
+{
+    const __m256i two = _mm256_set1_epi16(2);
+    const auto* n = reinterpret_cast<const __m128i*>(near + at);
+    const auto* f = reinterpret_cast<const __m128i*>(far + at);
+    __m256i halves[2];
+    for (int i = 0; i < 2; ++i) {
+        const __m256i n16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(n + i));
+        const __m256i f16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(f + i));
+        const __m256i three = _mm256_add_epi16(_mm256_slli_epi16(n16, 1), n16);
+        halves[i] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(three, f16), two), 2);
+    }
+    return Bytes(halves[0], halves[1]);
+}
+
+// The whole steps of 32 chroma samples (64 pixels) of UpsampleChromaRow; returns how many
+// samples it did.
+__attribute__((target("avx2"))) int UpsampleChromaRowAvx2(const uint8_t* near, const uint8_t* far, uint8_t* out,
+                                                           int width)
+{
+    const int chroma = (width + 1) / 2;
+    int k = 0;
+    for (; k + 33 <= chroma && 2 * k + 64 <= width; k += 32) {
+        const __m256i here = Blended32(near, far, k), next = Blended32(near, far, k + 1);
+        const __m256i between = _mm256_avg_epu8(here, next);
+        // In-lane: low holds pixels 0–15 | 32–47, high 16–31 | 48–63.
+        const __m256i low = _mm256_unpacklo_epi8(here, between), high = _mm256_unpackhi_epi8(here, between);
+        auto* o = reinterpret_cast<__m256i*>(out + 2 * k);
+        _mm256_storeu_si256(o, _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return k;
+}
+
+}  // namespace
+#endif
+
+bool UseAvx2RowKernels(bool allowed)
+{
+#if defined(LUMBO_ROW_AVX2)
+    avx2Allowed.store(allowed, std::memory_order_relaxed);
+    return allowed && CpuHasAvx2();
+#else
+    (void)allowed;
+    return false;
+#endif
+}
+
+void UpsampleChromaRow(const uint8_t* near, const uint8_t* far, uint8_t* out, int width)
+{
+    const int chroma = (width + 1) / 2;
+    const auto blend = [&](int k) { return (3 * near[k] + far[k] + 2) >> 2; };
+    int k = 0;
+#if defined(LUMBO_ROW_AVX2)
+    if (avx2Allowed.load(std::memory_order_relaxed) && CpuHasAvx2())
+        k = UpsampleChromaRowAvx2(near, far, out, width);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    const auto mix = [&](__m128i n, __m128i f) {
+        const __m128i three = _mm_add_epi16(_mm_slli_epi16(n, 1), n);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(three, f), two), 2);
+    };
+    // Sixteen blended samples from k on.
+    const auto blended = [&](int at) {
+        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near + at));
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(far + at));
+        return _mm_packus_epi16(mix(_mm_unpacklo_epi8(n, zero), _mm_unpacklo_epi8(f, zero)),
+                                mix(_mm_unpackhi_epi8(n, zero), _mm_unpackhi_epi8(f, zero)));
+    };
+    // Sample k + 16 is read for the last odd pixel of a step, so a step needs one more sample;
+    // and the step writes 32 pixels, so it needs them within width.
+    for (; k + 17 <= chroma && 2 * k + 32 <= width; k += 16) {
+        const __m128i here = blended(k), next = blended(k + 1);
+        const __m128i between = _mm_avg_epu8(here, next);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi8(here, between));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 16), _mm_unpackhi_epi8(here, between));
+    }
+#endif
+    for (; k < chroma; ++k) {
+        const int here = blend(k);
+        out[2 * k] = uint8_t(here);
+        if (2 * k + 1 < width)
+            out[2 * k + 1] = uint8_t((here + blend(std::min(k + 1, chroma - 1)) + 1) >> 1);
+    }
+}
+
 void YuvToRgb32Row(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width, const YuvToRgb& k)
 {
     int x = 0;
+#if defined(LUMBO_ROW_AVX2)
+    if (avx2Allowed.load(std::memory_order_relaxed) && CpuHasAvx2())
+        x = YuvToRgb32RowAvx2(y, u, v, out, width, k);
+#endif
 #if defined(__SSE2__)
     // Pairs of 16-bit samples times pairs of factors (_mm_madd_epi16), summed in 32 bits.
     const auto factors = [](int16_t a, int16_t b) { return _mm_set1_epi32(int(uint16_t(a)) | int(uint32_t(uint16_t(b)) << 16)); };

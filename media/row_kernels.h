@@ -24,8 +24,21 @@ bool YuvToRgbFactors(int colorSpace, int colorRange, YuvToRgb* out);
 void PackRgb32Row(const uint8_t* g, const uint8_t* b, const uint8_t* r, uint8_t* out, int width);
 
 // Converts one row of 8-bit 4:4:4 YUV into width pixels of AV_PIX_FMT_RGB32 (b, g, r, 255 in
-// memory), each channel rounded and clamped to 0–255, 16 pixels per step.
+// memory), each channel rounded and clamped to 0–255: 32 pixels per step with AVX2 on a
+// processor that has it, 16 with SSE2, the same bytes either way.
 void YuvToRgb32Row(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out, int width, const YuvToRgb& k);
+
+// One row of 4:2:0 chroma brought to every luma site, for chroma sited at the left of each pair
+// of luma columns and midway between two luma rows (zimg's "left"): near is the chroma row of
+// this luma row's pair, far the chroma row on its other side (above for an even luma row, below
+// for an odd one; near itself at the picture's edge). With c[k] = (3 near[k] + far[k] + 2) / 4,
+// out[2k] = c[k] and out[2k + 1] = (c[k] + c[k + 1] + 1) / 2, the last sample repeated past the
+// end; width luma pixels (the rows hold (width + 1) / 2).
+void UpsampleChromaRow(const uint8_t* near, const uint8_t* far, uint8_t* out, int width);
+
+// Whether the row kernels may use AVX2 where the processor has it (the default: allowed);
+// returns whether they now do. For comparing the ways in tests and benchmarks.
+bool UseAvx2RowKernels(bool allowed);
 
 // One row of a halved luma plane: out[x] is the rounded mean of the 2 × 2 block at column 2x of
 // the two source rows (outWidth pixels; the rows hold 2 × outWidth).

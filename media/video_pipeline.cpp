@@ -85,12 +85,13 @@ bool ShouldHalveLuma(int codedWidth, int codedHeight, int pixelFormat, int chrom
         && int64_t(shown.height) * 5 <= int64_t(codedHeight) * 2;
 }
 
-bool EnlargesPicture(int codedWidth, int codedHeight, int pixelFormat, int colorSpace, const PictureSize& shown)
+int ZimgYuvOutput(int codedWidth, int codedHeight, int pixelFormat, int colorSpace, const PictureSize& shown)
 {
     YuvToRgb unused;
-    return (pixelFormat == AV_PIX_FMT_YUV420P || pixelFormat == AV_PIX_FMT_YUVJ420P)
-        && YuvToRgbFactors(colorSpace, AVCOL_RANGE_UNSPECIFIED, &unused)
-        && (shown.width > codedWidth || shown.height > codedHeight);
+    if ((pixelFormat != AV_PIX_FMT_YUV420P && pixelFormat != AV_PIX_FMT_YUVJ420P)
+        || !YuvToRgbFactors(colorSpace, AVCOL_RANGE_UNSPECIFIED, &unused))
+        return AV_PIX_FMT_NONE;
+    return shown.width >= codedWidth && shown.height >= codedHeight ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV444P;
 }
 
 QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange, bool keepYuv)
@@ -111,7 +112,7 @@ QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int co
                              .arg(size.width)
                              .arg(size.height)
                              .arg(ZScaleFilter(vquality), matrix, range);
-    return keepYuv ? args + QStringLiteral(":matrix=%1:range=%2").arg(matrix, range) : args;
+    return keepYuv ? args + QStringLiteral(":matrix=%1:range=%2:chromal=left").arg(matrix, range) : args;
 }
 
 int PainterSliceThreads(int cores)
@@ -125,7 +126,7 @@ void VideoPipeline::Reset()
     in_ = out_ = nullptr;
     zimg_ = false;
     scaledSize_ = PictureSize();
-    enlarge_ = false;
+    yuvOutput_ = AV_PIX_FMT_NONE;
     graph_.reset();
     codec_.reset();
     rgbPool_.reset();
@@ -188,6 +189,8 @@ ErrorTriple VideoPipeline::Setup(const ContainerStream& stream, bool gpu, int wi
         return {613, rc, {}};
 
     vquality_ = vquality;
+    colorSpace_ = codec_->colorspace;
+    colorRange_ = codec_->color_range;
     return BuildGraph(width, height);
 }
 
@@ -197,6 +200,8 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
     const int vquality = vquality_;
     int rc = 0;
     in_ = out_ = nullptr;
+    surfaceWidth_ = width;
+    surfaceHeight_ = height;
     graph_.reset(avfilter_graph_alloc());
     if (!graph_)
         return {614, 0, {}};
@@ -208,9 +213,9 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
     halve_ = !gpu && zimg_
         && ShouldHalveLuma(codec_->width, codec_->height, codec_->pix_fmt, codec_->chroma_sample_location, scaledSize_);
     halveFormat_ = codec_->pix_fmt;
-    enlarge_ = !gpu && zimg_
-        && EnlargesPicture(codec_->width, codec_->height, codec_->pix_fmt, codec_->colorspace, scaledSize_)
-        && YuvToRgbFactors(codec_->colorspace, codec_->color_range, &yuvToRgb_);
+    yuvOutput_ = !gpu && zimg_ && YuvToRgbFactors(colorSpace_, colorRange_, &yuvToRgb_)
+        ? ZimgYuvOutput(codec_->width, codec_->height, codec_->pix_fmt, colorSpace_, scaledSize_)
+        : AV_PIX_FMT_NONE;
     in_ = Create(graph_.get(), "buffer", "vin");
     if (!in_)
         return {615, 0, {}};
@@ -239,22 +244,21 @@ ErrorTriple VideoPipeline::BuildGraph(int width, int height)
         AVFilterContext* scale = Create(graph_.get(), zimg_ ? "zscale" : "scale", "vscale");
         if (!scale)
             return {626, 0, {}};
-        rc = Init(scale, zimg_ ? ZScaleArgs(scaledSize_, vquality, codec_->colorspace, codec_->color_range, enlarge_)
+        rc = Init(scale, zimg_ ? ZScaleArgs(scaledSize_, vquality, colorSpace_, colorRange_, yuvOutput_ != AV_PIX_FMT_NONE)
                                : ScaleArgs(width, height, vquality));
         if (rc < 0)
             return {626, rc, {}};
-        // zimg resizes and converts to planar RGB (chroma interpolated with the same filter),
-        // which Filter packs into rgb32 itself (PackRgb32Row). Left to negotiation, zimg would
-        // keep YUV and libswscale would convert with nearest-neighbour chroma. libswscale's own
-        // scaler converts to rgb32 as it scales. An enlarged picture leaves zimg as 4:4:4 YUV of
-        // the shown size (chroma interpolated the same way), which Filter converts into rgb32
-        // itself (YuvToRgb32Row): zimg's conversion of the larger picture costs more than our
-        // fixed-point one, for the same pixels to a unit.
+        // zimg resizes, and either keeps YUV of the shown size, which Filter converts itself
+        // (ZimgYuvOutput), or converts to planar RGB (chroma interpolated with the same filter),
+        // which Filter packs into rgb32 (PackRgb32Row). Left to negotiation, zimg would keep YUV
+        // and libswscale would convert with nearest-neighbour chroma. libswscale's own scaler
+        // converts to rgb32 as it scales.
         AVFilterContext* format = Create(graph_.get(), "format", "vformat");
         if (!format)
             return {716, 0, {}};
         rc = Init(format, !zimg_   ? QStringLiteral("pix_fmts=rgb32")
-                          : enlarge_ ? QStringLiteral("pix_fmts=yuv444p")
+                          : yuvOutput_ == AV_PIX_FMT_YUV420P ? QStringLiteral("pix_fmts=yuv420p")
+                          : yuvOutput_ == AV_PIX_FMT_YUV444P ? QStringLiteral("pix_fmts=yuv444p")
                                      : QStringLiteral("pix_fmts=gbrp"));
         if (rc < 0)
             return {627, rc, {}};
@@ -286,6 +290,18 @@ bool VideoPipeline::Decode(const AVPacket* packet, AVFrame* frame)
 ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
 {
     out->reset();
+    // Pictures that name their colours are read with them: the graph is built from the stream's
+    // parameters, which a packed lesson leaves unknown (read as BT.601, limited range).
+    if (!gpu_ && graph_
+        && ((frame->colorspace != AVCOL_SPC_UNSPECIFIED && frame->colorspace != colorSpace_)
+            || (frame->color_range != AVCOL_RANGE_UNSPECIFIED && frame->color_range != colorRange_))) {
+        if (frame->colorspace != AVCOL_SPC_UNSPECIFIED)
+            colorSpace_ = frame->colorspace;
+        if (frame->color_range != AVCOL_RANGE_UNSPECIFIED)
+            colorRange_ = frame->color_range;
+        if (BuildGraph(surfaceWidth_, surfaceHeight_).isError())
+            return {713, 1, {}};
+    }
     // A picture of another size or format than the graph was built for (a stream that changes
     // mid-way), or with chroma sited elsewhere, goes in as it is: zimg adapts to each picture.
     ff::Frame half;
@@ -301,7 +317,7 @@ ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
     ff::Frame result(av_frame_alloc());
     if (!result || av_buffersink_get_frame(out_, result.get()) < 0)
         return {};
-    if (result->format == AV_PIX_FMT_GBRP || (enlarge_ && result->format == AV_PIX_FMT_YUV444P))
+    if (result->format == AV_PIX_FMT_GBRP || (yuvOutput_ != AV_PIX_FMT_NONE && result->format == yuvOutput_))
         result = PackRgb32(result.get());
     *out = std::move(result);
     return {};
@@ -320,16 +336,32 @@ ff::Frame VideoPipeline::PackRgb32(const AVFrame* planar)
     rgb->height = h;
     rgb->data[0] = rgb->buf[0]->data;
     rgb->linesize[0] = line;
-    const bool yuv = planar->format == AV_PIX_FMT_YUV444P;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* p0 = planar->data[0] + ptrdiff_t(y) * planar->linesize[0];
-        const uint8_t* p1 = planar->data[1] + ptrdiff_t(y) * planar->linesize[1];
-        const uint8_t* p2 = planar->data[2] + ptrdiff_t(y) * planar->linesize[2];
-        if (yuv)
-            YuvToRgb32Row(p0, p1, p2, rgb->data[0] + ptrdiff_t(y) * line, w, yuvToRgb_);
-        else
-            PackRgb32Row(p0, p1, p2, rgb->data[0] + ptrdiff_t(y) * line, w);
+    if (planar->format == AV_PIX_FMT_YUV420P) {
+        uRow_.resize(size_t(w));
+        vRow_.resize(size_t(w));
+        const int chromaRows = (h + 1) / 2;
+        for (int y = 0; y < h; ++y) {
+            const int near = y / 2;
+            const int far = y % 2 ? std::min(near + 1, chromaRows - 1) : std::max(near - 1, 0);
+            const auto row = [&](int plane, int r) { return planar->data[plane] + ptrdiff_t(r) * planar->linesize[plane]; };
+            UpsampleChromaRow(row(1, near), row(1, far), uRow_.data(), w);
+            UpsampleChromaRow(row(2, near), row(2, far), vRow_.data(), w);
+            YuvToRgb32Row(row(0, y), uRow_.data(), vRow_.data(), rgb->data[0] + ptrdiff_t(y) * line, w, yuvToRgb_);
+        }
+        return rgb;
     }
+    if (planar->format == AV_PIX_FMT_YUV444P) {
+        for (int y = 0; y < h; ++y)
+            YuvToRgb32Row(planar->data[0] + ptrdiff_t(y) * planar->linesize[0],
+                          planar->data[1] + ptrdiff_t(y) * planar->linesize[1],
+                          planar->data[2] + ptrdiff_t(y) * planar->linesize[2], rgb->data[0] + ptrdiff_t(y) * line, w,
+                          yuvToRgb_);
+        return rgb;
+    }
+    for (int y = 0; y < h; ++y)
+        PackRgb32Row(planar->data[0] + ptrdiff_t(y) * planar->linesize[0],
+                     planar->data[1] + ptrdiff_t(y) * planar->linesize[1],
+                     planar->data[2] + ptrdiff_t(y) * planar->linesize[2], rgb->data[0] + ptrdiff_t(y) * line, w);
     return rgb;
 }
 

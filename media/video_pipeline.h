@@ -9,8 +9,8 @@
 //                                 libswscale only packs. Without zimg it is libswscale's "scale".
 //                                 Pictures shown far smaller than decoded reach "vin" with their
 //                                 luma halved (ShouldHalveLuma), which saves zimg most of its work.
-//                                 Pictures shown larger leave zimg as 4:4:4 YUV, converted into
-//                                 rgb32 by our own loop (EnlargesPicture).
+//                                 8-bit 4:2:0 pictures leave zimg as YUV of the shown size,
+//                                 converted into rgb32 by our own loops (ZimgYuvOutput).
 //   OpenGL surface (`vgpu` on):   "vin" → "vout", 1 thread, frames keep the decoder's format
 //
 // Thread: the Decoder thread only. The argument helpers and the drop rule are pure.
@@ -21,6 +21,8 @@
 
 #include <QString>
 #include <QThread>
+
+#include <vector>
 
 #include "media/ff_ptr.h"
 #include "media/picture_timing.h"
@@ -65,18 +67,25 @@ int LoopFilterSkip(int codedWidth, int codedHeight, const PictureSize& shown);
 // exactly half size the average alone would be a coarser filter than zimg's, hence the 0.4.
 bool ShouldHalveLuma(int codedWidth, int codedHeight, int pixelFormat, int chromaLocation, const PictureSize& shown);
 
-// Whether the painter graph has zimg keep the picture in YUV (4:4:4 at the shown size) and
-// converts it into rgb32 itself (YuvToRgb32Row): when it is shown larger than coded either way,
-// is 8-bit 4:2:0 (yuv420p, yuvj420p) and its matrix is a plain one (YuvToRgbFactors). zimg's
-// conversion is then most of its work (it converts every shown pixel, in floating point); the two
-// conversions differ by a unit here and there. Pictures shown at their size or smaller keep
-// zimg's conversion: there it is a small part of the work.
-bool EnlargesPicture(int codedWidth, int codedHeight, int pixelFormat, int colorSpace, const PictureSize& shown);
+// The YUV format (AVPixelFormat) the painter graph has zimg leave a picture in, at the shown
+// size, for Filter to convert into rgb32 itself (YuvToRgb32Row); AV_PIX_FMT_NONE (-1) when zimg
+// converts it to planar RGB. For 8-bit 4:2:0 pictures (yuv420p, yuvj420p) with a plain matrix
+// (YuvToRgbFactors): zimg's conversion to RGB works in floating point on every shown pixel, ours
+// in fixed point, for the same pixels to a unit.
+//   - Shown at their coded size or larger each way: 4:2:0 (AV_PIX_FMT_YUV420P) with the chroma
+//     sited "left", brought to every pixel by UpsampleChromaRow. Chroma at half the shown size
+//     still holds all of the coded chroma's detail, and zimg resizes a quarter of the chroma it
+//     would resize to RGB. Only the chroma's interpolation differs from zimg's own picture.
+//   - Reduced either way (the halved luma included): 4:4:4 (AV_PIX_FMT_YUV444P), the chroma
+//     resized as for RGB; chroma at half the shown size would lose the finest colour (coloured
+//     text on slides).
+// docs/performance.md has the measurements.
+int ZimgYuvOutput(int codedWidth, int codedHeight, int pixelFormat, int colorSpace, const PictureSize& shown);
 
 // "w=…:h=…:filter=…:matrixin=…:rangein=…" for "zscale", with the size from FitPicture and the
 // stream's colour matrix and range (AVColorSpace, AVColorRange; unknown ones as libswscale
-// takes them: BT.601, limited); keepYuv adds ":matrix=…:range=…" with the same two, so that zimg
-// only resizes.
+// takes them: BT.601, limited); keepYuv adds ":matrix=…:range=…:chromal=left", the same two and
+// chroma sited as UpsampleChromaRow reads it, so that zimg only resizes.
 QString ZScaleArgs(const PictureSize& size, int vquality, int colorSpace, int colorRange, bool keepYuv = false);
 
 // Slice threads of the painter graph on a machine with the given cores: one core is left to the
@@ -113,8 +122,12 @@ public:
     int pictureHeight() const { return codec_ ? codec_->height : 0; }
     // The graph was built for pictures with their luma halved (ShouldHalveLuma held).
     bool takesHalvedLuma() const { return halve_; }
-    // The graph was built to deliver YUV that Filter converts (EnlargesPicture held).
-    bool convertsYuv() const { return enlarge_; }
+    // The YUV format the graph delivers for Filter to convert (ZimgYuvOutput when built; -1:
+    // none).
+    int yuvOutput() const { return yuvOutput_; }
+    // The colour matrix and range (AVColorSpace, AVColorRange) the graph reads pictures with.
+    int colorSpace() const { return colorSpace_; }
+    int colorRange() const { return colorRange_; }
 
 private:
     ff::Graph graph_;
@@ -131,11 +144,16 @@ private:
     bool halve_ = false;      // the graph takes halved pictures (ShouldHalveLuma held when built)
     int halveFormat_ = -1;    // the decoder's pixel format the graph was built for
     ff::SizedPool halfPool_;  // buffers of the halved pictures
-    bool enlarge_ = false;    // the graph delivers 4:4:4 YUV (EnlargesPicture held when built)
+    int yuvOutput_ = -1;      // the YUV format the graph delivers (ZimgYuvOutput when built)
     YuvToRgb yuvToRgb_;       // its matrix and range
+    std::vector<uint8_t> uRow_, vRow_;  // one row of chroma at every luma site
+    // The colours the graph was built for: the stream's, until a picture names others (a packed
+    // lesson's stream carries none; the pictures carry their own).
+    int colorSpace_ = 2, colorRange_ = 0;  // AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;  // the surface the graph was built for
 
-    // The graph's planar picture (gbrp, or 4:4:4 YUV converted with yuvToRgb_) packed into an
-    // rgb32 frame of rgbPool_ (null when out of memory).
+    // The graph's picture (gbrp packed, or 4:2:0 YUV converted with yuvToRgb_) as an rgb32
+    // frame of rgbPool_ (null when out of memory).
     ff::Frame PackRgb32(const AVFrame* planar);
     // The decoder's 4:2:0 picture as 4:4:4 at half its size: luma averaged over 2 × 2 blocks,
     // chroma kept at its full resolution and put on the halved luma's sites (null when out of

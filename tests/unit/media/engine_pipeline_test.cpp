@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 extern "C" {
@@ -116,6 +117,8 @@ TEST(EngineFilterArgs, VideoArguments)
               QStringLiteral("w=640:h=360:filter=bilinear:matrixin=470bg:rangein=limited"));
     EXPECT_EQ(ZScaleArgs(PictureSize{548, 308}, 1, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG),
               QStringLiteral("w=548:h=308:filter=bicubic:matrixin=709:rangein=full"));
+    EXPECT_EQ(ZScaleArgs(PictureSize{548, 308}, 1, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, true),
+              QStringLiteral("w=548:h=308:filter=bicubic:matrixin=709:rangein=full:matrix=709:range=full:chromal=left"));
 }
 
 // The zimg resizer gets the size libswscale would have chosen with
@@ -394,6 +397,40 @@ TEST(EngineVideoPipeline, HalvedAndShiftedRowsMatchTheirDefinitionAtEveryWidth)
     }
 }
 
+TEST(EngineVideoPipeline, UpsampledChromaRowsMatchTheirDefinitionAtEveryWidth)
+{
+    // Widths around the 32-pixel steps, odd ones included; a sample taken from the wrong row or
+    // column, or rounded the wrong way, shows.
+    uint32_t seed = 4242;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    for (const int width : {1, 2, 3, 31, 32, 33, 34, 35, 63, 64, 66, 67, 127, 128, 130, 1566}) {
+        SCOPED_TRACE(width);
+        const size_t chroma = size_t(width + 1) / 2;
+        std::vector<uint8_t> near(chroma), far(chroma), out(size_t(width) + 1, 0xab);
+        for (size_t k = 0; k < chroma; ++k) {
+            near[k] = next();
+            far[k] = next();
+        }
+        // The SSE2 and the AVX2 loops (where this processor has it) give the same bytes.
+        UseAvx2RowKernels(false);
+        UpsampleChromaRow(near.data(), far.data(), out.data(), width);
+        std::vector<uint8_t> wide(out.size(), 0xab);
+        if (UseAvx2RowKernels(true)) {
+            UpsampleChromaRow(near.data(), far.data(), wide.data(), width);
+            EXPECT_EQ(wide, out);
+        }
+        const auto c = [&](size_t k) { return (3 * near[std::min(k, chroma - 1)] + far[std::min(k, chroma - 1)] + 2) / 4; };
+        for (size_t x = 0; x < size_t(width); ++x) {
+            const size_t k = x / 2;
+            EXPECT_EQ(out[x], x % 2 ? (c(k) + c(k + 1) + 1) / 2 : c(k)) << x;
+        }
+        EXPECT_EQ(out[size_t(width)], 0xab);  // nothing written past the row
+    }
+}
+
 TEST(EngineVideoPipeline, ConvertedRowsMatchTheMatrixAtEveryWidth)
 {
     // Widths around the 16-pixel steps; pseudo-random samples (limited-range ones overshoot, so
@@ -416,16 +453,24 @@ TEST(EngineVideoPipeline, ConvertedRowsMatchTheMatrixAtEveryWidth)
     for (const Case& c : cases) {
         YuvToRgb k;
         ASSERT_TRUE(YuvToRgbFactors(c.colorSpace, c.colorRange, &k));
-        for (const int width : {1, 15, 16, 17, 33, 1566}) {
+        for (const int width : {1, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 1566}) {
             SCOPED_TRACE(testing::Message() << c.name << ", width " << width);
             const size_t n = size_t(width);
-            std::vector<uint8_t> y(n), u(n), v(n), out(n * 4);
+            std::vector<uint8_t> y(n), u(n), v(n), out(n * 4 + 4, 0xab);
             for (int x = 0; x < width; ++x) {
                 y[size_t(x)] = next();
                 u[size_t(x)] = next();
                 v[size_t(x)] = next();
             }
+            // The SSE2 and the AVX2 loops (where this processor has it) give the same bytes.
+            UseAvx2RowKernels(false);
             YuvToRgb32Row(y.data(), u.data(), v.data(), out.data(), width, k);
+            std::vector<uint8_t> wide(out.size(), 0xab);
+            if (UseAvx2RowKernels(true)) {
+                YuvToRgb32Row(y.data(), u.data(), v.data(), wide.data(), width, k);
+                EXPECT_EQ(wide, out);
+            }
+            EXPECT_EQ(out[n * 4], 0xab);  // nothing written past the row
             const double kg = 1 - c.kr - c.kb;
             for (int x = 0; x < width; ++x) {
                 const size_t i = size_t(x);
@@ -526,6 +571,7 @@ TEST(EngineVideoPipeline, HalvedLumaShowsWhatTheDirectScaleShows)
         VideoPipeline video;
         ASSERT_FALSE(video.Setup(*lesson.reader().VideoStream(), false, 480, 480, 1).isError());
         EXPECT_TRUE(video.takesHalvedLuma());
+        EXPECT_EQ(video.yuvOutput(), AV_PIX_FMT_YUV444P);
         ff::Packet packet(av_packet_alloc());
         ff::Frame frame(av_frame_alloc());
         int compared = 0;
@@ -550,32 +596,45 @@ TEST(EngineVideoPipeline, HalvedLumaShowsWhatTheDirectScaleShows)
     }
 }
 
-TEST(EngineVideoPipeline, EnlargedPicturesLookAsBeforeAndReducedOnesAreUnchanged)
+TEST(EngineVideoPipeline, PicturesConvertedFromYuvLookAsZimgsOwn)
 {
     // Against the rgb32 picture zimg converts itself (DirectScale, how every picture was made
-    // before): a picture shown larger than coded, converted by our loop, stays 56 dB or more from
-    // it on the test pictures (BT.709 for BT.601, or the wrong range, falls below 35); one shown
-    // at its size or smaller is the same to the byte.
+    // before, reading each picture's own colours). A picture shown at its size or larger leaves
+    // zimg as 4:2:0 and is converted by our loops: about 37–45 dB on the test pictures, whose
+    // fine coloured noise is the hardest case for chroma interpolated twice (47–49 dB on
+    // slides). A reduced one leaves zimg as 4:4:4 and differs by a unit here and there (50 dB or
+    // more). The wrong matrix or range, chroma on the wrong sites or from the wrong row fall
+    // below 35.
     QStringList tagged = EngineVideoInput(QStringLiteral("1280x720"), 30, 2);
     tagged << QStringLiteral("-pix_fmt") << QStringLiteral("yuvj420p") << QStringLiteral("-colorspace")
            << QStringLiteral("bt709");
     const QString bt709Full = EngineCachedLesson(QStringLiteral("video-709-full.vexa"),
                                                  QStringLiteral("video-709-full.mp4"), tagged, EnginePack);
+    QStringList centredInput = EngineVideoInput(QStringLiteral("1280x720"), 30, 2);
+    centredInput << QStringLiteral("-x264-params") << QStringLiteral("chromaloc=1");
+    const QString centred = EngineCachedLesson(QStringLiteral("video-centred.vexa"),
+                                               QStringLiteral("video-centred.mp4"), centredInput, EnginePack);
     struct Case {
         const char* name;
         QString lesson;
         bool bt709Full;  // the stream's parameters name the matrix and range its pictures carry
         int surfaceW, surfaceH;
         PictureSize shown;
-        bool converts;
+        int format;  // what zimg leaves the picture in
     };
+    const int yuv420 = AV_PIX_FMT_YUV420P, yuv444 = AV_PIX_FMT_YUV444P;
     const Case cases[] = {
-        {"enlarged, unknown matrix", EngineVideoLesson(), false, 1566, 900, {1566, 880}, true},
-        {"enlarged, BT.709 full range", bt709Full, true, 1566, 900, {1566, 880}, true},
-        {"wider by two pixels only", EngineVideoLesson(), false, 1282, 722, {1282, 720}, true},
-        {"same size", EngineVideoLesson(), false, 1280, 720, {1280, 720}, false},
-        {"reduced", EngineVideoLesson(), false, 640, 640, {640, 360}, false},
-        {"reduced, BT.709 full range", bt709Full, true, 640, 640, {640, 360}, false},
+        {"enlarged, unknown matrix", EngineVideoLesson(), false, 1566, 900, {1566, 880}, yuv420},
+        {"enlarged, BT.709 full range", bt709Full, true, 1566, 900, {1566, 880}, yuv420},
+        {"wider by two pixels only", EngineVideoLesson(), false, 1282, 722, {1282, 720}, yuv420},
+        {"same size", EngineVideoLesson(), false, 1280, 720, {1280, 720}, yuv420},
+        {"reduced", EngineVideoLesson(), false, 640, 640, {640, 360}, yuv444},
+        {"reduced, BT.709 full range", bt709Full, true, 640, 640, {640, 360}, yuv444},
+        {"narrower by two pixels", EngineVideoLesson(), false, 1278, 720, {1278, 718}, yuv444},
+        // A packed lesson's stream names no colours: the pictures' own are used.
+        {"BT.709 full range pictures, stream untagged, enlarged", bt709Full, false, 1566, 900, {1566, 880}, yuv420},
+        {"BT.709 full range pictures, stream untagged, reduced", bt709Full, false, 640, 640, {640, 360}, yuv444},
+        {"centred chroma, enlarged", centred, false, 1566, 900, {1566, 880}, yuv420},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -595,7 +654,7 @@ TEST(EngineVideoPipeline, EnlargedPicturesLookAsBeforeAndReducedOnesAreUnchanged
         stream.parameters = parameters.get();
         VideoPipeline video;
         ASSERT_FALSE(video.Setup(stream, false, c.surfaceW, c.surfaceH, 1).isError());
-        EXPECT_EQ(video.convertsYuv(), c.converts);
+        EXPECT_EQ(video.yuvOutput(), c.format);
         ff::Packet packet(av_packet_alloc());
         ff::Frame frame(av_frame_alloc());
         int compared = 0;
@@ -615,12 +674,10 @@ TEST(EngineVideoPipeline, EnlargedPicturesLookAsBeforeAndReducedOnesAreUnchanged
             av_packet_unref(packet.get());
         }
         EXPECT_EQ(compared, 10);
-        if (c.converts) {
-            EXPECT_GT(worst, 50.0);
-            EXPECT_LT(worst, 99.0);  // not zimg's conversion itself
-        } else {
-            EXPECT_EQ(worst, 99.0);  // identical
-        }
+        std::printf("%s: %.2f dB\n", c.name, worst);
+        EXPECT_GT(worst, c.format == yuv420 ? 36.0 : 50.0);
+        EXPECT_LT(worst, 99.0);  // not zimg's conversion itself
+        EXPECT_EQ(video.colorSpace(), c.lesson == bt709Full ? AVCOL_SPC_BT709 : AVCOL_SPC_UNSPECIFIED);
     }
 }
 
