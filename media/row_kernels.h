@@ -1,6 +1,6 @@
 // Row kernels — the per-row pixel loops of the painter path, with SSE2 where the compiler
-// targets it and a plain loop for the rest of a row (and elsewhere). Each gives the same bytes
-// either way.
+// targets it, AVX2 for the conversions where the processor has it (x86-64, chosen at run time),
+// and a plain loop for the rest of a row (and elsewhere). Each gives the same bytes any way.
 //
 // Thread: any; pure.
 #pragma once

@@ -5,12 +5,14 @@
 //                                 thread per core, at most 4. "vscale" is the zimg resizer
 //                                 ("zscale") where libavfilter has it: the same filter family
 //                                 (point, bilinear, bicubic) at a fraction of libswscale's
-//                                 cost, converting to planar RGB ("vplanar", gbrp) that
-//                                 libswscale only packs. Without zimg it is libswscale's "scale".
-//                                 Pictures shown far smaller than decoded reach "vin" with their
-//                                 luma halved (ShouldHalveLuma), which saves zimg most of its work.
-//                                 8-bit 4:2:0 pictures leave zimg as YUV of the shown size,
-//                                 converted into rgb32 by our own loops (ZimgYuvOutput).
+//                                 cost. 8-bit 4:2:0 pictures leave it as YUV of the shown size,
+//                                 which our own loops convert into rgb32 (ZimgYuvOutput); others
+//                                 as planar RGB (gbrp), which they pack. Without zimg it is
+//                                 libswscale's "scale", which converts to rgb32 itself. Pictures
+//                                 shown far smaller than decoded reach "vin" with their luma
+//                                 halved (ShouldHalveLuma), which saves zimg most of its work.
+//                                 A picture that names other colours than the graph was built
+//                                 for rebuilds it with them.
 //   OpenGL surface (`vgpu` on):   "vin" → "vout", 1 thread, frames keep the decoder's format
 //
 // Thread: the Decoder thread only. The argument helpers and the drop rule are pure.
