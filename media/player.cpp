@@ -169,6 +169,13 @@ bool Player::Beyond(int share) const
     return queuedBytes_ >= ByteBound(pictureBytes_) / share && sound >= kMinAheadUs / share;
 }
 
+void Player::WaitForRoom()
+{
+    std::unique_lock<std::mutex> locker(mutex_);
+    if (running_ && Full())
+        notFull_.wait(locker, [this] { return !running_ || !Beyond(2); });
+}
+
 void Player::Push(AVFrame* frame)
 {
     if (!running_) {

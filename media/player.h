@@ -21,7 +21,8 @@
 // pictures in the processor's caches and saves the wake-ups.
 //
 // Threads:
-//   - Decoder thread: Launch, Push, Clear (after seeks), WaitDrained, Join, StartFlushing.
+//   - Decoder thread: Launch, WaitForRoom, Push, Clear (after seeks), WaitDrained, Join,
+//     StartFlushing.
 //   - Interface thread: SetPlaying (pause, resume), Stop, Clear (seek).
 //   - Player thread: the object's worker thread, where Launch posts each run's playback loop;
 //     the audio output object lives and dies in that loop.
@@ -87,7 +88,12 @@ public:
     // at once when not running; waits for room while the queue is at its bound.
     void Push(AVFrame* frame);
 
-    // Any thread. Releases every queued frame and wakes a waiting Push.
+    // Decoder thread. Waits as Push would, while the queue is at its bound, before the frame
+    // is made: a picture is then scaled only once there is room for it, and no scaled picture
+    // (5.5 MB at 1566 × 880) waits beside a full queue. Returns at once when not running.
+    void WaitForRoom();
+
+    // Any thread. Releases every queued frame and wakes a waiting Push or WaitForRoom.
     void Clear();
 
     // Decoder thread. Returns when the queue is empty, the Player is not running, or the stop

@@ -402,6 +402,7 @@ ff::Frame VideoPipeline::MakeHalvedLumaPicture(const AVFrame* picture)
 
 ErrorTriple VideoPipeline::FilterAndQueue(AVFrame* frame, Player& player)
 {
+    player.WaitForRoom();
     ff::Frame out;
     const ErrorTriple e = Filter(frame, &out);
     if (out)

@@ -107,7 +107,7 @@ public:
     // Feeds frame to the graph; the frame it delivers (if any) is stored in *out (replacing
     // what it held; null when none). 713 (detail 1) when the graph refuses the frame.
     ErrorTriple Filter(AVFrame* frame, ff::Frame* out);
-    // Filter into the play queue.
+    // Filter into the play queue, once it has room (Player::WaitForRoom).
     ErrorTriple FilterAndQueue(AVFrame* frame, Player& player);
 
     // Sends "w" then "h" to "vscale" (the fitted size when it is the zimg resizer): 0, or

@@ -151,4 +151,34 @@ TEST_F(EnginePlayQueue, LargePicturesAreBoundedByBytes)
     EXPECT_LT(pushed_.load(), sounds + 20);
 }
 
+TEST_F(EnginePlayQueue, APictureIsMadeOnlyOnceTheQueueHasRoomForIt)
+{
+    // The Decoder waits for room before it scales a picture (WaitForRoom), so that no scaled
+    // picture waits beside a full queue: every picture is made with the queue under its bound.
+    const int64_t bound = Player::ByteBound(kPictureBytes);
+    const int sounds = int(Player::kAheadUs / kSoundUs) - 1;
+    player_.Push(Picture(-1));
+    ASSERT_TRUE(WaitFor([&] { return shown_.load() == 1 && player_.QueuedBytes() == 0; }, 10000));
+    for (int i = 0; i < sounds; ++i)
+        player_.Push(Sound(i));
+    std::vector<int64_t> queuedWhenMade;  // the producer's; read once it has ended
+    producer_ = std::thread([&] {
+        for (int i = 0; i < 20; ++i) {
+            player_.WaitForRoom();
+            if (!player_.isRunningFlag())
+                return;
+            queuedWhenMade.push_back(player_.QueuedBytes());
+            player_.Push(Picture(i));
+            ++pushed_;
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return player_.QueuedBytes() >= bound; }, 10000)) << player_.QueuedBytes();
+    player_.Stop();  // ends the wait
+    producer_.join();
+    ASSERT_GE(queuedWhenMade.size(), 2u);
+    EXPECT_LT(pushed_.load(), 20);
+    for (size_t i = 0; i < queuedWhenMade.size(); ++i)
+        EXPECT_LT(queuedWhenMade[i], bound) << "picture " << i;
+}
+
 }  // namespace
