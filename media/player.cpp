@@ -169,11 +169,16 @@ bool Player::Beyond(int share) const
     return queuedBytes_ >= ByteBound(pictureBytes_) / share && sound >= kMinAheadUs / share;
 }
 
+void Player::WaitWhileFull(std::unique_lock<std::mutex>& locker)
+{
+    if (Full())
+        notFull_.wait(locker, [this] { return !running_ || !Beyond(2); });
+}
+
 void Player::WaitForRoom()
 {
     std::unique_lock<std::mutex> locker(mutex_);
-    if (running_ && Full())
-        notFull_.wait(locker, [this] { return !running_ || !Beyond(2); });
+    WaitWhileFull(locker);
 }
 
 void Player::Push(AVFrame* frame)
@@ -183,8 +188,7 @@ void Player::Push(AVFrame* frame)
         return;
     }
     std::unique_lock<std::mutex> locker(mutex_);
-    if (Full())
-        notFull_.wait(locker, [this] { return !running_ || !Beyond(2); });
+    WaitWhileFull(locker);
     if (!running_) {
         locker.unlock();
         FreeFrame(frame);

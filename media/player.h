@@ -138,6 +138,9 @@ private:
     // With mutex_ held. Whether the queue holds 1/share of any bound (see above); full at 1.
     bool Beyond(int share) const;
     bool Full() const { return Beyond(1); }
+    // With mutex_ held in locker. When full, waits until the queue has drained to half its
+    // bounds or the Player stops (the wait of Push and WaitForRoom).
+    void WaitWhileFull(std::unique_lock<std::mutex>& locker);
     // After a removal: wakes a waiting Push once the queue has drained to half its bounds.
     void NotifyRoom()
     {

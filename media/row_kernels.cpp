@@ -133,6 +133,12 @@ bool CpuHasAvx2()
     return has;
 }
 
+// Whether the conversions take their AVX2 loops now.
+bool Avx2InUse()
+{
+    return avx2Allowed.load(std::memory_order_relaxed) && CpuHasAvx2();
+}
+
 // The factors of YuvToRgb32Row in 256-bit registers: pairs of 16-bit factors for
 // _mm256_madd_epi16, as in its SSE2 loop.
 struct Avx2Matrix {
@@ -251,7 +257,7 @@ bool UseAvx2RowKernels(bool allowed)
 {
 #if defined(LUMBO_ROW_AVX2)
     avx2Allowed.store(allowed, std::memory_order_relaxed);
-    return allowed && CpuHasAvx2();
+    return Avx2InUse();
 #else
     (void)allowed;
     return false;
@@ -264,7 +270,7 @@ void UpsampleChromaRow(const uint8_t* near, const uint8_t* far, uint8_t* out, in
     const auto blend = [&](int k) { return (3 * near[k] + far[k] + 2) >> 2; };
     int k = 0;
 #if defined(LUMBO_ROW_AVX2)
-    if (avx2Allowed.load(std::memory_order_relaxed) && CpuHasAvx2())
+    if (Avx2InUse())
         k = UpsampleChromaRowAvx2(near, far, out, width);
 #endif
 #if defined(__SSE2__)
@@ -301,7 +307,7 @@ void YuvToRgb32Row(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t
 {
     int x = 0;
 #if defined(LUMBO_ROW_AVX2)
-    if (avx2Allowed.load(std::memory_order_relaxed) && CpuHasAvx2())
+    if (Avx2InUse())
         x = YuvToRgb32RowAvx2(y, u, v, out, width, k);
 #endif
 #if defined(__SSE2__)

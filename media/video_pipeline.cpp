@@ -318,12 +318,12 @@ ErrorTriple VideoPipeline::Filter(AVFrame* frame, ff::Frame* out)
     if (!result || av_buffersink_get_frame(out_, result.get()) < 0)
         return {};
     if (result->format == AV_PIX_FMT_GBRP || (yuvOutput_ != AV_PIX_FMT_NONE && result->format == yuvOutput_))
-        result = PackRgb32(result.get());
+        result = Rgb32Picture(result.get());
     *out = std::move(result);
     return {};
 }
 
-ff::Frame VideoPipeline::PackRgb32(const AVFrame* planar)
+ff::Frame VideoPipeline::Rgb32Picture(const AVFrame* planar)
 {
     const int w = planar->width, h = planar->height;
     // Rows of exactly the picture's width, so that a surface copies a picture in one piece.

@@ -156,7 +156,7 @@ private:
 
     // The graph's picture (gbrp packed, or 4:2:0 YUV converted with yuvToRgb_) as an rgb32
     // frame of rgbPool_ (null when out of memory).
-    ff::Frame PackRgb32(const AVFrame* planar);
+    ff::Frame Rgb32Picture(const AVFrame* planar);
     // The decoder's 4:2:0 picture as 4:4:4 at half its size: luma averaged over 2 × 2 blocks,
     // chroma kept at its full resolution and put on the halved luma's sites (null when out of
     // memory). Planes 64-byte aligned, as zimg wants them (else it copies the picture again).
